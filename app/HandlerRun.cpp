@@ -1,5 +1,5 @@
 // The run: command line, COM apartment, component, command file, command, cleanup.
-// The cleanup order is the reverse of the declaration order of the resource holders below.
+// The cleanup order is the reverse of the declaration order of the owners below.
 #include "app/HandlerRun.h"
 
 #include <new>
@@ -13,81 +13,47 @@ namespace {
 constexpr char kCoInitializeFailed[] = "CoInitialize failed system error %x";
 constexpr char kCoCreateInstanceFailed[] = "CoCreateInstance failed system error %x";
 
-class ComApartment {
- public:
-  explicit ComApartment(ComRuntime& com) : m_com(com), m_result(com.Initialize()) {}
-  ~ComApartment() {
-    if (Entered()) m_com.Uninitialize();
-  }
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
+using contract::IsSuccess;
 
-  bool Entered() const { return m_result == 0; }
-  contract::Result Result() const { return m_result; }
-
- private:
-  ComRuntime& m_com;
-  contract::Result m_result;
-};
-
-class ComponentReference {
- public:
-  explicit ComponentReference(ComRuntime& com) : m_result(com.CreateComponent(&m_component)) {
-    if (m_result != 0) m_component = nullptr;
-  }
-  ~ComponentReference() {
-    if (m_component != nullptr) m_component->Release();
-  }
-  ComponentReference(const ComponentReference&) = delete;
-  ComponentReference& operator=(const ComponentReference&) = delete;
-
-  // A component that reports success without an interface is a failed creation too.
-  bool Created() const { return m_component != nullptr; }
-  contract::Result Result() const { return m_result; }
-  contract::INetMeetingControl& operator*() const { return *m_component; }
-
- private:
-  contract::INetMeetingControl* m_component = nullptr;
-  contract::Result m_result;
-};
-
-class MainWindowReset {
- public:
-  explicit MainWindowReset(MainWindowReference& mainWindow) : m_mainWindow(mainWindow) {}
-  ~MainWindowReset() { m_mainWindow.Clear(); }
-  MainWindowReset(const MainWindowReset&) = delete;
-  MainWindowReset& operator=(const MainWindowReset&) = delete;
-
- private:
-  MainWindowReference& m_mainWindow;
-};
+// The apartment exists only once entering it succeeded; leaving it is the owner's close.
+using UniqueApartment = core::UniqueCall<ComRuntime, &ComRuntime::Uninitialize>;
+// The cleanup's reset of the main-window reference, due however the run ends.
+using MainWindowReset = core::UniqueCall<MainWindowReference, &MainWindowReference::Clear>;
 
 RunOutcome CarryOut(const Invocation& invocation, const FailureReporter& reporter,
                     RunPorts& ports) {
   // Destroyed bottom-up: Release, CoUninitialize, main-window reset, and last the file close.
   std::unique_ptr<CommandFile> commandFile;
-  const MainWindowReset mainWindowReset(ports.mainWindow);
-  const ComApartment apartment(ports.com);
-  if (!apartment.Entered()) {
-    reporter.ReportFailure(
-        FormatFailureText(kCoInitializeFailed, static_cast<uint32_t>(apartment.Result())));
-    return RunOutcome::ComInitializeFailed;
+  const MainWindowReset mainWindowReset(true, {&ports.mainWindow});
+
+  // Every result but 0 is a failure, S_FALSE ("already entered") included; such an apartment
+  // is not left again.
+  const contract::Result entered = ports.com.Initialize();
+  if (!IsSuccess(entered)) {
+    return reporter.Fail(FormatFailureText(kCoInitializeFailed, static_cast<uint32_t>(entered)),
+                         RunOutcome::ComInitializeFailed);
   }
-  const ComponentReference component(ports.com);
-  if (!component.Created()) {
-    reporter.ReportFailure(
-        FormatFailureText(kCoCreateInstanceFailed, static_cast<uint32_t>(component.Result())));
-    return RunOutcome::ComponentCreationFailed;
+  const UniqueApartment apartment(true, {&ports.com});
+
+  // A component that reports success without an interface is a failed creation too; one that
+  // reports failure hands out no reference, whatever it wrote.
+  contract::INetMeetingControl* created = nullptr;
+  const contract::Result creation = ports.com.CreateComponent(&created);
+  if (!IsSuccess(creation) || created == nullptr) {
+    return reporter.Fail(
+        FormatFailureText(kCoCreateInstanceFailed, static_cast<uint32_t>(creation)),
+        RunOutcome::ComponentCreationFailed);
   }
+  const core::UniqueComPointer<contract::INetMeetingControl> component(created);
 
   commandFile = OpenCommandFile(ports.files, invocation.commandFilePath, reporter);
   const CommandRequest request =
       ReadCommandRequest(*commandFile, invocation.commandFilePath, reporter);
 
   if (IsStartCommand(request.command)) {
-    CarryOutStart(request, {*component, ports.wideStrings, ports.prompts, reporter});
+    CarryOutStart(request, {*component.Get(), ports.wideStrings, ports.prompts, reporter});
   } else {
-    CarryOutStop(*component, reporter);
+    CarryOutStop(*component.Get(), reporter);
   }
   return RunOutcome::Completed;
 }

@@ -4,10 +4,10 @@
 
 #include <string_view>
 
-#include "app/FailureReporter.h"
 #include "app/Ports.h"
-#include "app/RunOutcome.h"
 #include "command/CommandFileReader.h"
+#include "core/FailureReporter.h"
+#include "core/RunOutcome.h"
 
 struct RunPorts {
   ComRuntime& com;

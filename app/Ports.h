@@ -5,7 +5,8 @@
 #include <memory>
 #include <string_view>
 
-#include "app/NetMeetingControl.h"
+#include "contract/NetMeetingControl.h"
+#include "core/UniqueResource.h"
 
 class ComRuntime {
  public:
@@ -15,19 +16,41 @@ class ComRuntime {
   virtual contract::Result CreateComponent(contract::INetMeetingControl** component) = 0;
 };
 
-// BSTRs converted from the ANSI code page; Allocate gives nullptr when memory is exhausted.
+class WideStrings;
+
+// A wide string is given back to the port that made it.
+struct WideStringTraits {
+  using Handle = contract::WideString;
+  static Handle Invalid() { return nullptr; }
+  static bool IsValid(Handle value) { return value != nullptr; }
+  void Close(Handle value) const;
+
+  WideStrings* strings = nullptr;
+};
+using OwnedWideString = core::UniqueResource<WideStringTraits>;
+
+// BSTRs converted from the ANSI code page.
 class WideStrings {
  public:
   virtual ~WideStrings() = default;
-  virtual contract::WideString Allocate(std::string_view narrow) = 0;
+  // Empty when memory is exhausted.
+  virtual OwnedWideString Allocate(std::string_view narrow) = 0;
+  // Only for OwnedWideString.
   virtual void Free(contract::WideString value) = 0;
+};
+
+inline void WideStringTraits::Close(Handle value) const { strings->Free(value); }
+
+enum class PromptAnswer {
+  Yes,
+  No,
+  NotShown,  // the dialog could not be created; counts as no
 };
 
 class StartPrompt {
  public:
   virtual ~StartPrompt() = default;
-  // 1 for "Yes"; anything else is no.
-  virtual int DoModal() = 0;
+  virtual PromptAnswer Ask() = 0;
 };
 
 // Creating the prompt also registers it as the application's main window.

@@ -2,10 +2,10 @@
 // Each failure is reported and ends the run through RunAborted.
 #pragma once
 
-#include "app/FailureReporter.h"
-#include "app/NetMeetingControl.h"
 #include "app/Ports.h"
-#include "command/CommandRequest.h"
+#include "contract/NetMeetingControl.h"
+#include "core/CommandRequest.h"
+#include "core/FailureReporter.h"
 
 struct StartContext {
   contract::INetMeetingControl& component;

@@ -17,8 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "app/FailureReporter.h"
 #include "command/CommandFileReader.h"
+#include "command/FileErrors.h"
+#include "core/FailureReporter.h"
 #include "framework/FileException.h"
 #include "framework/TextModeReader.h"
 
@@ -120,7 +121,7 @@ class PosixFileSource : public ByteSource {
 class ReaderCommandFile : public CommandFile {
  public:
   explicit ReaderCommandFile(ByteSource& source) : m_reader(source) {}
-  bool ReadString(std::string& line) override { return m_reader.ReadString(line); }
+  bool ReadString(std::string& line) override { return ReadLineTranslatingErrors(m_reader, line); }
 
  private:
   TextModeReader m_reader;

@@ -2,8 +2,8 @@
 // A line's meaning is its position; only param3 keeps the white space around it.
 #include "command/CommandFileReader.h"
 
-#include "app/TextRules.h"
-#include "framework/FileException.h"
+#include "core/ReadError.h"
+#include "core/TextRules.h"
 
 namespace {
 
@@ -16,17 +16,13 @@ constexpr char kRecordCutShort[] = "Read command file '%s' failed end-of-file";
 std::unique_ptr<CommandFile> OpenCommandFile(CommandFileOpener& opener,
                                              const std::string& commandFilePath,
                                              const FailureReporter& reporter) {
-  uint32_t reason = CFileException::none;
+  uint32_t reason = 0;
   auto file = opener.Open(commandFilePath, reason);
   if (!file) {
     reporter.Abort(FormatFailureText(kOpenFailed, commandFilePath, reason),
                    RunOutcome::CommandFileOpenFailed);
   }
   return file;
-}
-
-bool IsStartCommand(const std::string& command) {
-  return text::EqualsIgnoringAsciiCase(command, "start");
 }
 
 CommandRequest ReadCommandRequest(CommandFile& file, const std::string& commandFilePath,
@@ -36,7 +32,7 @@ CommandRequest ReadCommandRequest(CommandFile& file, const std::string& commandF
     do {
       // A file without any non-blank line ends the run without a word, in debug mode too.
       if (!file.ReadString(request.command)) {
-        throw RunAborted{RunOutcome::CommandFileWithoutCommand};
+        reporter.AbortSilently(RunOutcome::CommandFileWithoutCommand);
       }
       text::Trim(request.command);
     } while (request.command.empty());
@@ -50,8 +46,8 @@ CommandRequest ReadCommandRequest(CommandFile& file, const std::string& commandF
                        RunOutcome::CommandFileTruncated);
       }
     }
-  } catch (const CFileException& error) {
-    reporter.Abort(FormatFailureText(kReadFailed, commandFilePath, error.m_cause),
+  } catch (const ReadError& error) {
+    reporter.Abort(FormatFailureText(kReadFailed, commandFilePath, error.reason),
                    RunOutcome::CommandFileReadFailed);
   }
 

@@ -6,15 +6,15 @@
 #include <memory>
 #include <string>
 
-#include "app/FailureReporter.h"
-#include "command/CommandRequest.h"
+#include "core/CommandRequest.h"
+#include "core/FailureReporter.h"
 
 // Port: an open command file read line by line in text mode; closed when destroyed.
 class CommandFile {
  public:
   virtual ~CommandFile() = default;
   // Empties `line`, reads the next line without its line feed; false at the end of the file.
-  // Throws CFileException when the read itself fails.
+  // Throws ReadError when the read itself fails.
   virtual bool ReadString(std::string& line) = 0;
 };
 
@@ -31,5 +31,3 @@ std::unique_ptr<CommandFile> OpenCommandFile(CommandFileOpener& opener,
 
 CommandRequest ReadCommandRequest(CommandFile& file, const std::string& commandFilePath,
                                   const FailureReporter& reporter);
-
-bool IsStartCommand(const std::string& command);

@@ -64,4 +64,19 @@ struct ComReferenceTraits {
 template <typename Interface>
 using UniqueComPointer = UniqueResource<ComReferenceTraits<Interface>>;
 
+// A call that is due once, such as leaving an apartment that was entered: the handle says
+// whether it is still due, the target is the object that makes it.
+template <typename Target, void (Target::*Call)()>
+struct DueCallTraits {
+  using Handle = bool;
+  static Handle Invalid() { return false; }
+  static bool IsValid(Handle due) { return due; }
+  void Close(Handle) const { (target->*Call)(); }
+
+  Target* target = nullptr;
+};
+
+template <typename Target, void (Target::*Call)()>
+using UniqueCall = UniqueResource<DueCallTraits<Target, Call>>;
+
 }  // namespace core

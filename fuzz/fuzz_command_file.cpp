@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "FuzzCheck.h"
-#include "app/FailureReporter.h"
 #include "command/CommandFileReader.h"
+#include "command/FileErrors.h"
+#include "core/FailureReporter.h"
 #include "framework/FileException.h"
 #include "framework/TextModeReader.h"
 
@@ -182,7 +183,7 @@ class CountingCommandFile : public CommandFile {
   explicit CountingCommandFile(TextModeReader& reader) : m_reader(reader) {}
   bool ReadString(std::string& line) override {
     ++reads;
-    return m_reader.ReadString(line);
+    return ReadLineTranslatingErrors(m_reader, line);
   }
   size_t reads = 0;
 

@@ -2,7 +2,7 @@
 // file failures, exhausted memory, and the order of the cleanup.
 #include <gtest/gtest.h>
 
-#include "RunFakes.h"
+#include "RunFixture.h"
 
 namespace {
 
@@ -14,8 +14,8 @@ constexpr char kDebugLine[] = "\"C:\\Sarnivox\\Sarnivox.exe\" /debug C:\\call.tx
 constexpr char kQuietLine[] = "\"C:\\Sarnivox\\Sarnivox.exe\" C:\\call.txt";
 constexpr char kAskFirst[] = "start\r\n0\r\none\r\ntwo\r\n three \r\nfour\r\nfive\r\n";
 constexpr char kAutoStart[] = "start\r\n1\r\none\r\ntwo\r\n three \r\nfour\r\nfive\r\n";
-constexpr int kYes = 1;
-constexpr int kNo = 2;
+constexpr PromptAnswer kYes = PromptAnswer::Yes;
+constexpr PromptAnswer kNo = PromptAnswer::No;
 
 ComponentScript ConfigurationDiffers() {
   ComponentScript script;
@@ -27,7 +27,7 @@ struct SequenceCase {
   const char* name;
   const char* file;
   ComponentScript script;
-  int answer;
+  PromptAnswer answer;
   Calls calls;
   bool promptShown;
 };
@@ -60,7 +60,7 @@ const SequenceCase kSequences[] = {
     {"DialogCannotBeShown",
      kAskFirst,
      {},
-     -1,
+     PromptAnswer::NotShown,
      {"IsInstalled", "CheckConfiguration", "Release"},
      true},
     {"DiffersAutomaticStart",

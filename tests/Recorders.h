@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "ByteSources.h"
-#include "app/FailureReporter.h"
 #include "command/CommandFileReader.h"
+#include "command/FileErrors.h"
+#include "core/FailureReporter.h"
 
 namespace testing_support {
 
@@ -22,7 +23,7 @@ class MemoryCommandFile : public CommandFile {
  public:
   explicit MemoryCommandFile(std::string bytes, std::vector<size_t> chunking = {})
       : m_source(std::move(bytes), std::move(chunking)), m_reader(m_source, 7) {}
-  bool ReadString(std::string& line) override { return m_reader.ReadString(line); }
+  bool ReadString(std::string& line) override { return ReadLineTranslatingErrors(m_reader, line); }
   ChunkedSource& Source() { return m_source; }
 
  private:

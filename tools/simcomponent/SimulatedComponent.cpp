@@ -13,7 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/NetMeetingControl.h"
+#include "contract/NetMeetingControl.h"
+#include "contract/win/SystemGuid.h"
+#include "core/win/Win32Resources.h"
 
 // Exported through SimControl.def; not every toolchain's headers declare the registration pair.
 STDAPI DllRegisterServer();
@@ -30,19 +32,6 @@ constexpr contract::Guid kIidUnknown = {0, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}}
 
 // Live objects, factory references and server locks: the DLL may unload only at zero.
 LONG g_moduleRefs = 0;
-
-bool SameGuid(const contract::Guid& a, const contract::Guid& b) {
-  return a.data1 == b.data1 && a.data2 == b.data2 && a.data3 == b.data3 &&
-         std::memcmp(a.data4, b.data4, sizeof a.data4) == 0;
-}
-
-contract::Guid FromSystemGuid(const GUID& g) {
-  contract::Guid result = {static_cast<uint32_t>(g.Data1), g.Data2, g.Data3, {}};
-  std::memcpy(result.data4, g.Data4, sizeof result.data4);
-  return result;
-}
-
-bool SameGuid(const GUID& a, const contract::Guid& b) { return SameGuid(FromSystemGuid(a), b); }
 
 std::string Hex(uint32_t value) {
   static const char kDigits[] = "0123456789abcdef";
@@ -94,54 +83,6 @@ std::string BstrText(contract::WideString text) {
   return out + "\"";
 }
 
-// A kernel handle; both NULL and INVALID_HANDLE_VALUE mean "none".
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle) : m_handle(handle) {}
-  ~FileHandle() {
-    if (IsValid()) CloseHandle(m_handle);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  FileHandle(FileHandle&& other) noexcept : m_handle(std::exchange(other.m_handle, nullptr)) {}
-  FileHandle& operator=(FileHandle&& other) noexcept {
-    std::swap(m_handle, other.m_handle);
-    return *this;
-  }
-  bool IsValid() const { return m_handle != nullptr && m_handle != INVALID_HANDLE_VALUE; }
-  HANDLE Get() const { return m_handle; }
-
- private:
-  HANDLE m_handle;
-};
-
-class RegistryKey {
- public:
-  RegistryKey() = default;
-  ~RegistryKey() {
-    if (m_key != nullptr) RegCloseKey(m_key);
-  }
-  RegistryKey(const RegistryKey&) = delete;
-  RegistryKey& operator=(const RegistryKey&) = delete;
-  RegistryKey(RegistryKey&& other) noexcept : m_key(std::exchange(other.m_key, nullptr)) {}
-  RegistryKey& operator=(RegistryKey&& other) noexcept {
-    std::swap(m_key, other.m_key);
-    return *this;
-  }
-  LSTATUS Create(HKEY parent, const char* subKey) {
-    return RegCreateKeyExA(parent, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
-                           &m_key, nullptr);
-  }
-  LSTATUS SetString(const char* name, const std::string& value) const {
-    return RegSetValueExA(m_key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                          static_cast<DWORD>(value.size() + 1));
-  }
-  HKEY Get() const { return m_key; }
-
- private:
-  HKEY m_key = nullptr;
-};
-
 // Empty when the variable is unset or empty: both mean "not configured".
 std::string EnvironmentValue(const char* name) {
   std::string value(MAX_PATH, '\0');
@@ -164,10 +105,10 @@ class CallLog {
 
   void Write(std::string line) const {
     if (m_path.empty()) return;
-    FileHandle file(CreateFileA(m_path.c_str(), FILE_APPEND_DATA,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.IsValid()) return;
+    const win::UniqueHandle file(CreateFileA(m_path.c_str(), FILE_APPEND_DATA,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return;
     line += '\n';
     DWORD written = 0;
     WriteFile(file.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
@@ -242,10 +183,11 @@ class Script {
  private:
   // An unreadable file reads as empty, which leaves every operation succeeding.
   static std::string ReadWholeFile(const std::string& path) {
-    FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const win::UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     std::string text;
-    if (!file.IsValid()) return text;
+    if (!file) return text;
     char buffer[4096];
     DWORD got = 0;
     while (::ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0)
@@ -311,7 +253,7 @@ class SimulatedControl final : public contract::INetMeetingControl {
     contract::Result result = E_NOINTERFACE;
     if (object == nullptr) {
       result = E_POINTER;
-    } else if (SameGuid(iid, kIidUnknown) || SameGuid(iid, contract::kIidNetMeetingControl)) {
+    } else if (iid == kIidUnknown || iid == contract::kIidNetMeetingControl) {
       InterlockedIncrement(&m_refs);
       *object = static_cast<contract::INetMeetingControl*>(this);
       result = S_OK;
@@ -441,8 +383,8 @@ class ClassFactory final : public IClassFactory {
     for (const std::string& error : script.Errors()) log.Write(error);
     auto result = static_cast<HRESULT>(script.For(Operation::kCreate).result);
     if (result == S_OK && outer != nullptr) result = CLASS_E_NOAGGREGATION;
-    if (result == S_OK && !SameGuid(iid, kIidUnknown) &&
-        !SameGuid(iid, contract::kIidNetMeetingControl))
+    if (result == S_OK && !contract::SameGuid(iid, kIidUnknown) &&
+        !contract::SameGuid(iid, contract::kIidNetMeetingControl))
       result = E_NOINTERFACE;
     SimulatedControl* control = nullptr;
     if (result == S_OK) {
@@ -464,6 +406,19 @@ class ClassFactory final : public IClassFactory {
 };
 
 ClassFactory g_factory;
+
+LSTATUS CreateKey(HKEY parent, const char* subKey, win::UniqueRegistryKey& key) {
+  HKEY created = nullptr;
+  const LSTATUS status = RegCreateKeyExA(parent, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                         KEY_WRITE, nullptr, &created, nullptr);
+  key.Reset(status == ERROR_SUCCESS ? created : nullptr);
+  return status;
+}
+
+LSTATUS SetString(HKEY key, const char* name, const std::string& value) {
+  return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                        static_cast<DWORD>(value.size() + 1));
+}
 
 // The full path of this DLL, whatever process loaded it.
 bool OwnPath(std::string* path) {
@@ -490,7 +445,8 @@ bool OwnPath(std::string* path) {
 STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* object) {
   if (object == nullptr) return E_POINTER;
   *object = nullptr;
-  if (!SameGuid(clsid, contract::kClsidNetMeetingControl)) return CLASS_E_CLASSNOTAVAILABLE;
+  if (!contract::SameGuid(clsid, contract::kClsidNetMeetingControl))
+    return CLASS_E_CLASSNOTAVAILABLE;
   return g_factory.QueryInterface(iid, object);
 }
 
@@ -502,13 +458,13 @@ STDAPI DllCanUnloadNow() {
 STDAPI DllRegisterServer() {
   std::string path;
   if (!OwnPath(&path)) return HRESULT_FROM_WIN32(GetLastError());
-  RegistryKey classKey;
-  LSTATUS status = classKey.Create(HKEY_CURRENT_USER, kClsidKey);
-  if (status == ERROR_SUCCESS) status = classKey.SetString(nullptr, kFriendlyName);
-  RegistryKey serverKey;
-  if (status == ERROR_SUCCESS) status = serverKey.Create(classKey.Get(), "InprocServer32");
-  if (status == ERROR_SUCCESS) status = serverKey.SetString(nullptr, path);
-  if (status == ERROR_SUCCESS) status = serverKey.SetString("ThreadingModel", "Apartment");
+  win::UniqueRegistryKey classKey;
+  LSTATUS status = CreateKey(HKEY_CURRENT_USER, kClsidKey, classKey);
+  if (status == ERROR_SUCCESS) status = SetString(classKey.Get(), nullptr, kFriendlyName);
+  win::UniqueRegistryKey serverKey;
+  if (status == ERROR_SUCCESS) status = CreateKey(classKey.Get(), "InprocServer32", serverKey);
+  if (status == ERROR_SUCCESS) status = SetString(serverKey.Get(), nullptr, path);
+  if (status == ERROR_SUCCESS) status = SetString(serverKey.Get(), "ThreadingModel", "Apartment");
   return HRESULT_FROM_WIN32(status);
 }
 

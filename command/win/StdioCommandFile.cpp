@@ -1,7 +1,8 @@
 // Adapts CStdioFile to the command-file port of the portable reader.
-#include "command/StdioCommandFile.h"
+#include "command/win/StdioCommandFile.h"
 
-#include "framework/StdioFile.h"
+#include "command/FileErrors.h"
+#include "framework/win/StdioFile.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ class StdioCommandFile : public CommandFile {
     reason = error.m_cause;
     return false;
   }
-  bool ReadString(std::string& line) override { return m_file.ReadString(line); }
+  bool ReadString(std::string& line) override { return ReadLineTranslatingErrors(m_file, line); }
 
  private:
   CStdioFile m_file;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/TextRules.h"
+
 struct CommandRequest {
   std::string command;
   std::string autoStart;
@@ -13,3 +15,8 @@ struct CommandRequest {
   std::string param4;
   std::string param5;
 };
+
+// Only the whole word "start", in any letter case; every other word is a stop.
+inline bool IsStartCommand(const std::string& command) {
+  return text::EqualsIgnoringAsciiCase(command, "start");
+}

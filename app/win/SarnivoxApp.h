@@ -1,7 +1,7 @@
 // The application object: its initialisation routine is the whole run.
 #pragma once
 
-#include "framework/WinApp.h"
+#include "framework/win/WinApp.h"
 
 class CSarnivoxApp : public CWinApp {
  public:

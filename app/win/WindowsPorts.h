@@ -2,8 +2,8 @@
 // the confirmation dialog and the application's main-window reference.
 #pragma once
 
-#include "app/FailureReporter.h"
 #include "app/Ports.h"
+#include "core/FailureReporter.h"
 
 class CWinApp;
 
@@ -16,7 +16,7 @@ class WindowsComRuntime : public ComRuntime {
 
 class BstrStrings : public WideStrings {
  public:
-  contract::WideString Allocate(std::string_view narrow) override;
+  OwnedWideString Allocate(std::string_view narrow) override;
   void Free(contract::WideString value) override;
 };
 

@@ -1,5 +1,5 @@
 // The application object's framework side and the program's entry point.
-#include "framework/WinApp.h"
+#include "framework/win/WinApp.h"
 
 namespace {
 

@@ -21,13 +21,20 @@ using WideChar = char16_t;
 // A BSTR: length-prefixed UTF-16, owned by the caller of the operation.
 using WideString = WideChar*;
 
-// Same layout as the system's GUID, so a pointer to one can be handed to COM.
+// The system GUID's fields; Windows code copies them into a GUID (contract/win/SystemGuid.h).
 struct Guid {
   uint32_t data1;
   uint16_t data2;
   uint16_t data3;
   uint8_t data4[8];
 };
+
+constexpr bool operator==(const Guid& a, const Guid& b) {
+  for (int i = 0; i < 8; ++i) {
+    if (a.data4[i] != b.data4[i]) return false;
+  }
+  return a.data1 == b.data1 && a.data2 == b.data2 && a.data3 == b.data3;
+}
 
 // {7B956261-C955-11D0-9225-006097498625}
 inline constexpr Guid kClsidNetMeetingControl = {
@@ -38,6 +45,7 @@ inline constexpr Guid kIidNetMeetingControl = {
 
 // Result codes: 0 alone is success; every other value, positive ones included, is failure.
 using Result = int32_t;
+constexpr bool IsSuccess(Result result) { return result == 0; }
 // Out-flags: written by the component when it returns 0; nonzero means yes.
 using Flag = int32_t;
 

@@ -66,6 +66,25 @@ class CWinApp {
   bool m_helpFailureShown = false;
 };
 
+// Registers a window object as the application's main window for as long as it lives; declared
+// after the object it registers, so it is withdrawn first and the reference never dangles.
+class MainWindowRegistration {
+ public:
+  MainWindowRegistration(CWinApp& application, CWnd& window)
+      : m_application(application), m_window(window) {
+    m_application.m_pMainWnd = &m_window;
+  }
+  ~MainWindowRegistration() {
+    if (m_application.m_pMainWnd == &m_window) m_application.m_pMainWnd = nullptr;
+  }
+  MainWindowRegistration(const MainWindowRegistration&) = delete;
+  MainWindowRegistration& operator=(const MainWindowRegistration&) = delete;
+
+ private:
+  CWinApp& m_application;
+  CWnd& m_window;
+};
+
 CWinApp* AfxGetApp();
 HINSTANCE AfxGetInstanceHandle();
 int AfxWinMain(HINSTANCE instance);

@@ -7,37 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "core/win/Win32Resources.h"
 #include "framework/FileException.h"
 #include "framework/TextModeReader.h"
-
-// Owns a file handle; both NULL and INVALID_HANDLE_VALUE mean none.
-class FileHandle {
- public:
-  FileHandle() = default;
-  explicit FileHandle(HANDLE handle) : m_handle(handle) {}
-  ~FileHandle() { Close(); }
-  FileHandle(FileHandle&& other) noexcept : m_handle(other.m_handle) { other.m_handle = nullptr; }
-  FileHandle& operator=(FileHandle&& other) noexcept {
-    if (this != &other) {
-      Close();
-      m_handle = other.m_handle;
-      other.m_handle = nullptr;
-    }
-    return *this;
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-
-  bool IsOpen() const { return m_handle != nullptr && m_handle != INVALID_HANDLE_VALUE; }
-  HANDLE Get() const { return m_handle; }
-  void Close() {
-    if (IsOpen()) CloseHandle(m_handle);
-    m_handle = nullptr;
-  }
-
- private:
-  HANDLE m_handle = nullptr;
-};
 
 class CStdioFile {
  public:
@@ -74,7 +46,7 @@ class CStdioFile {
     HANDLE m_handle;
   };
 
-  FileHandle m_handle;
+  win::UniqueHandle m_handle;
   std::unique_ptr<HandleSource> m_source;
   std::unique_ptr<TextModeReader> m_reader;
 };

@@ -1,12 +1,12 @@
-// The debug-only failure reporter and the formatting of its texts.
-// Formatting is done here, not with printf, so a path of any length is shown whole.
+// The debug-only failure reporter, the one way a run's failures end it, and the formatting of
+// their texts. Formatting is done here, not with printf, so a path of any length is shown whole.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "app/RunOutcome.h"
+#include "core/RunOutcome.h"
 
 // Port: shows one failure text to the user and returns when it is dismissed.
 class FailureDisplay {
@@ -23,8 +23,14 @@ class FailureReporter {
   // Shows the text only in debug mode.
   void ReportFailure(const std::string& text) const;
 
-  // Reports, then ends the run at the cleanup point.
+  // Before the component exists nothing needs unwinding: reports, then gives the outcome back
+  // for the caller to return.
+  [[nodiscard]] RunOutcome Fail(const std::string& text, RunOutcome outcome) const;
+
+  // After the component exists: reports, then ends the run at its one cleanup point.
   [[noreturn]] void Abort(const std::string& text, RunOutcome outcome) const;
+  // The same for the ends that show nothing, in debug mode too.
+  [[noreturn]] void AbortSilently(RunOutcome outcome) const;
 
  private:
   FailureDisplay& m_display;

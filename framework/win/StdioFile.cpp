@@ -1,5 +1,5 @@
 // CStdioFile on CreateFileA and ReadFile, decoded by the portable text-mode reader.
-#include "framework/StdioFile.h"
+#include "framework/win/StdioFile.h"
 
 #include <algorithm>
 
@@ -8,9 +8,9 @@ bool CStdioFile::Open(const char* fileName, UINT openFlags, CFileException* erro
   const DWORD share = (openFlags & shareDenyWrite) != 0 ? FILE_SHARE_READ : 0;
   SECURITY_ATTRIBUTES security = {sizeof(security), nullptr,
                                   (openFlags & modeNoInherit) != 0 ? FALSE : TRUE};
-  FileHandle handle(CreateFileA(fileName, GENERIC_READ, share, &security, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!handle.IsOpen()) {
+  win::UniqueHandle handle(CreateFileA(fileName, GENERIC_READ, share, &security, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!handle) {
     if (error != nullptr) error->m_cause = CFileException::CauseFromSystemError(GetLastError());
     return false;
   }
@@ -28,7 +28,7 @@ bool CStdioFile::ReadString(std::string& line) {
 void CStdioFile::Close() {
   m_reader.reset();
   m_source.reset();
-  m_handle.Close();
+  m_handle.Reset();
 }
 
 size_t CStdioFile::HandleSource::Read(char* buffer, size_t capacity) {

@@ -1,24 +1,7 @@
 // The start confirmation dialog's handlers: icons, minimised painting, the drag icon.
-#include "ui/StartPromptDlg.h"
+#include "ui/win/StartPromptDlg.h"
 
-namespace {
-
-class PaintContext {
- public:
-  explicit PaintContext(HWND window) : m_window(window), m_dc(BeginPaint(window, &m_paint)) {}
-  ~PaintContext() { EndPaint(m_window, &m_paint); }
-  PaintContext(const PaintContext&) = delete;
-  PaintContext& operator=(const PaintContext&) = delete;
-
-  HDC Get() const { return m_dc; }
-
- private:
-  HWND m_window;
-  PAINTSTRUCT m_paint{};
-  HDC m_dc;
-};
-
-}  // namespace
+#include "core/win/Win32Resources.h"
 
 CStartPromptDlg::CStartPromptDlg(CWnd* parent)
     : CDialog(IDD, parent),
@@ -48,7 +31,7 @@ bool CStartPromptDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_
 
 bool CStartPromptDlg::OnPaint() {
   if (!IsIconic(m_hWnd)) return false;
-  const PaintContext paint(m_hWnd);
+  const win::UniquePaint paint = win::BeginPaintOn(m_hWnd);
   SendMessageA(m_hWnd, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(paint.Get()), 0);
   RECT client;
   GetClientRect(m_hWnd, &client);

@@ -1,14 +1,22 @@
-// Failure reporting: debug-mode message display and the text formatting it needs.
-#include "app/FailureReporter.h"
+// Failure reporting: debug-mode message display, the end of a failed run, and the text
+// formatting they need.
+#include "core/FailureReporter.h"
 
 void FailureReporter::ReportFailure(const std::string& text) const {
   if (m_debugMode) m_display.Show(text);
 }
 
+RunOutcome FailureReporter::Fail(const std::string& text, RunOutcome outcome) const {
+  ReportFailure(text);
+  return outcome;
+}
+
 void FailureReporter::Abort(const std::string& text, RunOutcome outcome) const {
   ReportFailure(text);
-  throw RunAborted{outcome};
+  AbortSilently(outcome);
 }
+
+void FailureReporter::AbortSilently(RunOutcome outcome) const { throw RunAborted{outcome}; }
 
 namespace {
 

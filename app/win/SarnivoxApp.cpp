@@ -1,9 +1,9 @@
 // The single application object, its command map and its run on the Windows ports.
-#include "app/SarnivoxApp.h"
+#include "app/win/SarnivoxApp.h"
 
 #include "app/HandlerRun.h"
-#include "app/WindowsPorts.h"
-#include "command/StdioCommandFile.h"
+#include "app/win/WindowsPorts.h"
+#include "command/win/StdioCommandFile.h"
 
 CSarnivoxApp theApp;
 

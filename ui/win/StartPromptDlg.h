@@ -2,7 +2,7 @@
 // Yes ends it with IDOK; No, Escape and the close box with IDCANCEL.
 #pragma once
 
-#include "framework/Dialog.h"
+#include "framework/win/Dialog.h"
 #include "ui/resource.h"
 
 class CStartPromptDlg : public CDialog {

@@ -2,7 +2,7 @@
 // and F1 is turned into the application's Help command while the dialog runs.
 #pragma once
 
-#include "framework/WinApp.h"
+#include "framework/win/WinApp.h"
 
 class CDialog : public CWnd {
  public:
@@ -22,7 +22,8 @@ class CDialog : public CWnd {
   virtual bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result);
 
  private:
-  static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam,
+                                     LPARAM lParam) noexcept;
   void CenterOnWorkArea();
 
   UINT m_templateId;

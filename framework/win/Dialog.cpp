@@ -1,12 +1,14 @@
 // Modal dialog machinery on DialogBoxParamA, with the help key and work-area centring.
-#include "framework/Dialog.h"
+#include "framework/win/Dialog.h"
+
+#include "core/win/Win32Resources.h"
 
 namespace {
 
 bool IsKeyDown(int virtualKey) { return (GetKeyState(virtualKey) & 0x8000) != 0; }
 
 // While a modal dialog runs, F1 without Shift, Ctrl or Alt becomes the Help command.
-LRESULT CALLBACK HelpKeyFilter(int code, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK HelpKeyFilter(int code, WPARAM wParam, LPARAM lParam) noexcept {
   const auto* message = reinterpret_cast<const MSG*>(lParam);
   if (code == MSGF_DIALOGBOX && message->message == WM_KEYDOWN && message->wParam == VK_F1 &&
       !IsKeyDown(VK_SHIFT) && !IsKeyDown(VK_CONTROL) && !IsKeyDown(VK_MENU)) {
@@ -15,20 +17,6 @@ LRESULT CALLBACK HelpKeyFilter(int code, WPARAM wParam, LPARAM lParam) {
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
-
-class MessageFilterHook {
- public:
-  MessageFilterHook()
-      : m_hook(SetWindowsHookExA(WH_MSGFILTER, HelpKeyFilter, nullptr, GetCurrentThreadId())) {}
-  ~MessageFilterHook() {
-    if (m_hook != nullptr) UnhookWindowsHookEx(m_hook);
-  }
-  MessageFilterHook(const MessageFilterHook&) = delete;
-  MessageFilterHook& operator=(const MessageFilterHook&) = delete;
-
- private:
-  HHOOK m_hook;
-};
 
 }  // namespace
 
@@ -39,7 +27,8 @@ CDialog::~CDialog() {
 }
 
 INT_PTR CDialog::DoModal() {
-  const MessageFilterHook helpKey;
+  const win::UniqueHook helpKey(
+      SetWindowsHookExA(WH_MSGFILTER, HelpKeyFilter, nullptr, GetCurrentThreadId()));
   HWND parent = m_parent != nullptr ? m_parent->m_hWnd : nullptr;
   return DialogBoxParamA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(m_templateId), parent, DialogProc,
                          reinterpret_cast<LPARAM>(this));
@@ -79,7 +68,8 @@ bool CDialog::OnMessage(UINT message, WPARAM wParam, LPARAM, INT_PTR& result) {
   return false;
 }
 
-INT_PTR CALLBACK CDialog::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR CALLBACK CDialog::DialogProc(HWND window, UINT message, WPARAM wParam,
+                                     LPARAM lParam) noexcept {
   if (message == WM_INITDIALOG) {
     auto* dialog = reinterpret_cast<CDialog*>(lParam);
     SetWindowLongPtrA(window, DWLP_USER, lParam);
