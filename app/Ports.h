@@ -19,11 +19,8 @@ class ComRuntime {
 class WideStrings;
 
 // A wide string is given back to the port that made it.
-struct WideStringTraits {
-  using Handle = contract::WideString;
-  static Handle Invalid() { return nullptr; }
-  static bool IsValid(Handle value) { return value != nullptr; }
-  void Close(Handle value) const;
+struct WideStringTraits : core::NullIsEmpty<contract::WideString> {
+  void Close(contract::WideString value) const;
 
   WideStrings* strings = nullptr;
 };
@@ -37,9 +34,17 @@ class WideStrings {
   virtual OwnedWideString Allocate(std::string_view narrow) = 0;
   // Only for OwnedWideString.
   virtual void Free(contract::WideString value) = 0;
+
+ protected:
+  // What Allocate hands out: the string, owned and given back here.
+  OwnedWideString Own(contract::WideString value) {
+    WideStringTraits traits;
+    traits.strings = this;
+    return OwnedWideString(value, traits);
+  }
 };
 
-inline void WideStringTraits::Close(Handle value) const { strings->Free(value); }
+inline void WideStringTraits::Close(contract::WideString value) const { strings->Free(value); }
 
 enum class PromptAnswer {
   Yes,

@@ -2,6 +2,8 @@
 // formatting they need.
 #include "core/FailureReporter.h"
 
+#include "core/TextRules.h"
+
 void FailureReporter::ReportFailure(const std::string& text) const {
   if (m_debugMode) m_display.Show(text);
 }
@@ -18,20 +20,6 @@ void FailureReporter::Abort(const std::string& text, RunOutcome outcome) const {
 
 void FailureReporter::AbortSilently(RunOutcome outcome) const { throw RunAborted{outcome}; }
 
-namespace {
-
-std::string ToLowerHex(uint32_t value) {
-  constexpr char kDigits[] = "0123456789abcdef";
-  std::string digits;
-  do {
-    digits.insert(digits.begin(), kDigits[value & 0xF]);
-    value >>= 4;
-  } while (value != 0);
-  return digits;
-}
-
-}  // namespace
-
 std::string FormatFailureText(std::string_view pattern, std::string_view path, uint32_t code) {
   std::string result;
   result.reserve(pattern.size() + path.size() + 8);
@@ -43,7 +31,7 @@ std::string FormatFailureText(std::string_view pattern, std::string_view path, u
         continue;
       }
       if (pattern[i + 1] == 'x') {
-        result.append(ToLowerHex(code));
+        result.append(text::LowerHex(code));
         ++i;
         continue;
       }

@@ -2,6 +2,7 @@
 // Bytes from 0x80 up are never white space and never fold, whatever the code page.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,17 @@ inline void Trim(std::string& s) {
   const size_t kept = TrimRight(s).size();
   s.erase(kept);
   s.erase(0, s.size() - TrimLeft(s).size());
+}
+
+// Lower-case hexadecimal without prefix or padding, as failure texts and logs show codes.
+inline std::string LowerHex(uint32_t value) {
+  constexpr char kDigits[] = "0123456789abcdef";
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), kDigits[value & 0xF]);
+    value >>= 4;
+  } while (value != 0);
+  return digits;
 }
 
 }  // namespace text

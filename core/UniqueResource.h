@@ -52,13 +52,24 @@ class UniqueResource : private Traits {
   Handle m_handle;
 };
 
-// A COM interface pointer owning one reference.
-template <typename Interface>
-struct ComReferenceTraits {
-  using Handle = Interface*;
+// The common case: null is the one empty value.
+template <typename NullableHandle>
+struct NullIsEmpty {
+  using Handle = NullableHandle;
   static Handle Invalid() { return nullptr; }
   static bool IsValid(Handle handle) { return handle != nullptr; }
-  static void Close(Handle handle) { handle->Release(); }
+};
+
+// ...and one function closes the handle.
+template <typename NullableHandle, auto CloseFunction>
+struct ClosedBy : NullIsEmpty<NullableHandle> {
+  static void Close(NullableHandle handle) { CloseFunction(handle); }
+};
+
+// A COM interface pointer owning one reference.
+template <typename Interface>
+struct ComReferenceTraits : NullIsEmpty<Interface*> {
+  static void Close(Interface* handle) { handle->Release(); }
 };
 
 template <typename Interface>

@@ -31,7 +31,7 @@ class FakeWideStrings : public WideStrings {
     }
     contract::WideString value = buffer.get();
     m_live[value] = {std::move(buffer), narrow.size()};
-    return OwnedWideString(value, {this});
+    return Own(value);
   }
   void Free(contract::WideString value) override {
     EXPECT_EQ(m_live.erase(value), 1u) << "freed a string that is not live";

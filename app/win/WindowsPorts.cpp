@@ -34,7 +34,7 @@ OwnedWideString BstrStrings::Allocate(std::string_view narrow) {
     length = MultiByteToWideChar(CP_ACP, 0, narrow.data(), narrowLength, nullptr, 0);
     if (length == 0) return {};
   }
-  OwnedWideString value(SysAllocStringLen(nullptr, static_cast<UINT>(length)), {this});
+  OwnedWideString value = Own(SysAllocStringLen(nullptr, static_cast<UINT>(length)));
   if (!value) return {};
   if (length > 0 &&
       MultiByteToWideChar(CP_ACP, 0, narrow.data(), narrowLength, value.Get(), length) != length) {

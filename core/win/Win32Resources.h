@@ -19,28 +19,15 @@ struct KernelHandleTraits {
 };
 using UniqueHandle = core::UniqueResource<KernelHandleTraits>;
 
-struct HookTraits {
-  using Handle = HHOOK;
-  static Handle Invalid() { return nullptr; }
-  static bool IsValid(Handle handle) { return handle != nullptr; }
-  static void Close(Handle handle) { UnhookWindowsHookEx(handle); }
-};
-using UniqueHook = core::UniqueResource<HookTraits>;
-
-struct RegistryKeyTraits {
-  using Handle = HKEY;
-  static Handle Invalid() { return nullptr; }
-  static bool IsValid(Handle handle) { return handle != nullptr; }
-  static void Close(Handle handle) { RegCloseKey(handle); }
-};
-using UniqueRegistryKey = core::UniqueResource<RegistryKeyTraits>;
+using UniqueHook = core::UniqueResource<core::ClosedBy<HHOOK, UnhookWindowsHookEx>>;
+using UniqueRegistryKey = core::UniqueResource<core::ClosedBy<HKEY, RegCloseKey>>;
+using UniqueMemoryDc = core::UniqueResource<core::ClosedBy<HDC, DeleteDC>>;
+template <typename GdiHandle>
+using UniqueGdiObject = core::UniqueResource<core::ClosedBy<GdiHandle, DeleteObject>>;
 
 // BeginPaint's context: EndPaint needs the window and the PAINTSTRUCT it filled.
-struct PaintTraits {
-  using Handle = HDC;
-  static Handle Invalid() { return nullptr; }
-  static bool IsValid(Handle handle) { return handle != nullptr; }
-  void Close(Handle) const { EndPaint(window, &paint); }
+struct PaintTraits : core::NullIsEmpty<HDC> {
+  void Close(HDC) const { EndPaint(window, &paint); }
 
   HWND window = nullptr;
   PAINTSTRUCT paint{};
@@ -55,50 +42,33 @@ inline UniquePaint BeginPaintOn(HWND window) {
 }
 
 // GetDC's context, given back to the window it came from.
-struct WindowDcTraits {
-  using Handle = HDC;
-  static Handle Invalid() { return nullptr; }
-  static bool IsValid(Handle handle) { return handle != nullptr; }
-  void Close(Handle dc) const { ReleaseDC(window, dc); }
+struct WindowDcTraits : core::NullIsEmpty<HDC> {
+  void Close(HDC dc) const { ReleaseDC(window, dc); }
 
   HWND window = nullptr;
 };
 using UniqueWindowDc = core::UniqueResource<WindowDcTraits>;
 
-inline UniqueWindowDc GetDcOf(HWND window) { return UniqueWindowDc(GetDC(window), {window}); }
-
-struct MemoryDcTraits {
-  using Handle = HDC;
-  static Handle Invalid() { return nullptr; }
-  static bool IsValid(Handle handle) { return handle != nullptr; }
-  static void Close(Handle dc) { DeleteDC(dc); }
-};
-using UniqueMemoryDc = core::UniqueResource<MemoryDcTraits>;
-
-template <typename GdiHandle>
-struct GdiObjectTraits {
-  using Handle = GdiHandle;
-  static Handle Invalid() { return nullptr; }
-  static bool IsValid(Handle handle) { return handle != nullptr; }
-  static void Close(Handle handle) { DeleteObject(handle); }
-};
-template <typename GdiHandle>
-using UniqueGdiObject = core::UniqueResource<GdiObjectTraits<GdiHandle>>;
+inline UniqueWindowDc GetDcOf(HWND window) {
+  WindowDcTraits traits;
+  traits.window = window;
+  return UniqueWindowDc(GetDC(window), traits);
+}
 
 // An object selected into a context: closing selects back what was there before, so the
 // object can be deleted afterwards.
-struct SelectionTraits {
-  using Handle = HGDIOBJ;
-  static Handle Invalid() { return nullptr; }
-  static bool IsValid(Handle handle) { return handle != nullptr && handle != HGDI_ERROR; }
-  void Close(Handle previous) const { SelectObject(dc, previous); }
+struct SelectionTraits : core::NullIsEmpty<HGDIOBJ> {
+  static bool IsValid(HGDIOBJ previous) { return previous != nullptr && previous != HGDI_ERROR; }
+  void Close(HGDIOBJ previous) const { SelectObject(dc, previous); }
 
   HDC dc = nullptr;
 };
 using UniqueSelection = core::UniqueResource<SelectionTraits>;
 
 inline UniqueSelection SelectInto(HDC dc, HGDIOBJ object) {
-  return UniqueSelection(SelectObject(dc, object), {dc});
+  SelectionTraits traits;
+  traits.dc = dc;
+  return UniqueSelection(SelectObject(dc, object), traits);
 }
 
 // A COM apartment entered on this thread; it exists only once entering succeeded.

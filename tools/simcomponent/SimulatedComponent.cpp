@@ -15,6 +15,7 @@
 
 #include "contract/NetMeetingControl.h"
 #include "contract/win/SystemGuid.h"
+#include "core/TextRules.h"
 #include "core/win/Win32Resources.h"
 
 // Exported through SimControl.def; not every toolchain's headers declare the registration pair.
@@ -33,17 +34,9 @@ constexpr contract::Guid kIidUnknown = {0, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}}
 // Live objects, factory references and server locks: the DLL may unload only at zero.
 LONG g_moduleRefs = 0;
 
-std::string Hex(uint32_t value) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string text;
-  do {
-    text.insert(text.begin(), kDigits[value & 0xF]);
-    value >>= 4;
-  } while (value != 0);
-  return text;
+std::string HexResult(contract::Result result) {
+  return text::LowerHex(static_cast<uint32_t>(result));
 }
-
-std::string HexResult(contract::Result result) { return Hex(static_cast<uint32_t>(result)); }
 
 std::string GuidText(const contract::Guid& g) {
   static const char kDigits[] = "0123456789ABCDEF";
