@@ -103,6 +103,21 @@ _sarnivox_wine_settings() {
   }
 }
 
+# Debian's Wine looks for its own fonts where they are not, so every face would fall back to
+# DejaVu Sans: title-bar glyphs drawn as letters, dialogs with the wrong metrics. The prefix gets
+# a copy of them, as a Windows desktop has its fonts.
+_sarnivox_wine_fonts() {
+  local source=/usr/share/wine/fonts target="$WINEPREFIX/drive_c/windows/Fonts" font
+  if [ ! -d "$source" ]; then
+    echo "sarnivox_wine_up: $source is missing (Debian package fonts-wine)" >&2
+    return 1
+  fi
+  mkdir -p "$target" || return 1
+  for font in "$source"/*; do
+    [ -e "$target/${font##*/}" ] || cp "$font" "$target/" || return 1
+  done
+}
+
 # Usage: sarnivox_wine_up [path/to/component.dll]
 sarnivox_wine_up() {
   local dll="${1:-}" t0 t1
@@ -121,6 +136,7 @@ sarnivox_wine_up() {
     t1=$(_sarnivox_wine_now_ms)
     echo "sarnivox_wine_up: prefix created in $((t1 - t0)) ms" >&2
   fi
+  _sarnivox_wine_fonts || return 1
   # Kept up for the whole suite: each program start then skips the server's start-up.
   wineserver -p >/dev/null 2>&1 </dev/null
   _sarnivox_wine_settings || return 1

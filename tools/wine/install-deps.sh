@@ -36,6 +36,9 @@ packages=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   cmake g++ googletest libgtest-dev libbenchmark-dev zip python3
   clang libclang-rt-14-dev
+  # Wine's own fonts (MS Sans Serif, Marlett) for the prefixes, and the locale data that the
+  # double-byte runs need.
+  fonts-wine locales
 )
 
 need_update=""
@@ -50,6 +53,13 @@ if [ "${#missing[@]}" -gt 0 ]; then
 fi
 [ -z "$need_update" ] || apt_update
 [ "${#missing[@]}" -eq 0 ] || apt_install "${missing[@]}"
+
+# Wine converts non-ASCII text only in a locale the host has: without ja_JP.UTF-8 every byte of a
+# Japanese command line or environment would arrive with its top bit cut off.
+if ! locale -a 2>/dev/null | grep -qix 'ja_JP\.utf-\?8'; then
+  grep -qx 'ja_JP.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null || echo 'ja_JP.UTF-8 UTF-8' >>/etc/locale.gen
+  locale-gen >>"$log" 2>&1 || fail "locale-gen failed"
+fi
 
 # Some kernels (paravirtualised guests among them) run no 32-bit code at all: Wine's 32-bit
 # loader then fails with "Exec format error" and has to run under user-mode emulation.
