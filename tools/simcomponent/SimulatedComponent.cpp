@@ -26,8 +26,8 @@ namespace {
 
 constexpr char kClsidKey[] = "Software\\Classes\\CLSID\\{7B956261-C955-11D0-9225-006097498625}";
 constexpr char kFriendlyName[] = "Sarnivox simulated NetMeeting control";
-constexpr char kScriptVariable[] = "SARNIVOX_SIM_SCRIPT";
-constexpr char kLogVariable[] = "SARNIVOX_SIM_LOG";
+constexpr wchar_t kScriptVariable[] = L"SARNIVOX_SIM_SCRIPT";
+constexpr wchar_t kLogVariable[] = L"SARNIVOX_SIM_LOG";
 
 constexpr contract::Guid kIidUnknown = {0, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
@@ -76,12 +76,13 @@ std::string BstrText(contract::WideString text) {
   return out + "\"";
 }
 
-// Empty when the variable is unset or empty: both mean "not configured".
-std::string EnvironmentValue(const char* name) {
-  std::string value(MAX_PATH, '\0');
+// Empty when the variable is unset or empty: both mean "not configured". Read wide and kept
+// wide: the narrow call cuts a double-byte value short, and the paths go to CreateFileW.
+std::wstring EnvironmentValue(const wchar_t* name) {
+  std::wstring value(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length =
-        GetEnvironmentVariableA(name, value.data(), static_cast<DWORD>(value.size()));
+        GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
     if (length < value.size()) {
       value.resize(length);
       return value;
@@ -94,11 +95,11 @@ std::string EnvironmentValue(const char* name) {
 // append to the same file.
 class CallLog {
  public:
-  explicit CallLog(std::string path) : m_path(std::move(path)) {}
+  explicit CallLog(std::wstring path) : m_path(std::move(path)) {}
 
   void Write(std::string line) const {
     if (m_path.empty()) return;
-    const win::UniqueHandle file(CreateFileA(m_path.c_str(), FILE_APPEND_DATA,
+    const win::UniqueHandle file(CreateFileW(m_path.c_str(), FILE_APPEND_DATA,
                                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return;
@@ -108,7 +109,7 @@ class CallLog {
   }
 
  private:
-  std::string m_path;
+  std::wstring m_path;
 };
 
 enum class Operation {
@@ -163,7 +164,7 @@ class Script {
  public:
   static Script FromEnvironment() {
     Script script;
-    const std::string path = EnvironmentValue(kScriptVariable);
+    const std::wstring path = EnvironmentValue(kScriptVariable);
     if (!path.empty()) script.Parse(ReadWholeFile(path));
     return script;
   }
@@ -175,8 +176,8 @@ class Script {
 
  private:
   // An unreadable file reads as empty, which leaves every operation succeeding.
-  static std::string ReadWholeFile(const std::string& path) {
-    const win::UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ,
+  static std::string ReadWholeFile(const std::wstring& path) {
+    const win::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ,
                                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     std::string text;
