@@ -1,7 +1,14 @@
-// Modal dialog machinery on DialogBoxParamA, with the help key and work-area centring.
+// Modal dialog machinery on DialogBoxParamA, with the help key, work-area centring and the
+// system font on double-byte systems.
 #include "framework/win/Dialog.h"
 
+#include <cwchar>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "core/win/Win32Resources.h"
+#include "framework/DialogTemplate.h"
 
 namespace {
 
@@ -18,6 +25,33 @@ LRESULT CALLBACK HelpKeyFilter(int code, WPARAM wParam, LPARAM lParam) noexcept 
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
+constexpr TemplateFont kReplacedFont = {u"MS Sans Serif", 8};
+
+// Double-byte systems show the template font "MS Sans Serif" 8 as the system font at its own
+// size, since the former has no glyphs for their text. Nothing when that does not apply.
+std::optional<std::vector<uint8_t>> TemplateInSystemFont(HINSTANCE instance, UINT templateId) {
+  if (GetSystemMetrics(SM_DBCSENABLED) == 0) return std::nullopt;
+  const HRSRC resource = FindResourceA(instance, MAKEINTRESOURCEA(templateId), RT_DIALOG);
+  const HGLOBAL loaded = resource != nullptr ? LoadResource(instance, resource) : nullptr;
+  const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
+  if (bytes == nullptr) return std::nullopt;
+
+  HGDIOBJ font = GetStockObject(DEFAULT_GUI_FONT);
+  if (font == nullptr) font = GetStockObject(SYSTEM_FONT);
+  LOGFONTW logFont{};
+  if (font == nullptr || GetObjectW(font, sizeof logFont, &logFont) == 0) return std::nullopt;
+  const win::UniqueWindowDc screen = win::GetDcOf(nullptr);
+  const int32_t points =
+      PointSizeFromHeight(logFont.lfHeight, GetDeviceCaps(screen.Get(), LOGPIXELSY));
+  if (points < 1 || points > 0xFFFF) return std::nullopt;
+  // Read wide: under a double-byte code page the narrow face name would need converting back.
+  const std::u16string face(logFont.lfFaceName,
+                            logFont.lfFaceName + std::wcslen(logFont.lfFaceName));
+
+  return ReplaceTemplateFont(static_cast<const uint8_t*>(bytes), SizeofResource(instance, resource),
+                             kReplacedFont, {face, static_cast<uint16_t>(points)});
+}
+
 }  // namespace
 
 CDialog::CDialog(UINT templateId, CWnd* parent) : m_templateId(templateId), m_parent(parent) {}
@@ -30,8 +64,13 @@ INT_PTR CDialog::DoModal() {
   const win::UniqueHook helpKey(
       SetWindowsHookExA(WH_MSGFILTER, HelpKeyFilter, nullptr, GetCurrentThreadId()));
   HWND parent = m_parent != nullptr ? m_parent->m_hWnd : nullptr;
-  return DialogBoxParamA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(m_templateId), parent, DialogProc,
-                         reinterpret_cast<LPARAM>(this));
+  const HINSTANCE instance = AfxGetInstanceHandle();
+  const auto self = reinterpret_cast<LPARAM>(this);
+  if (const auto rewritten = TemplateInSystemFont(instance, m_templateId)) {
+    return DialogBoxIndirectParamA(instance, reinterpret_cast<LPCDLGTEMPLATEA>(rewritten->data()),
+                                   parent, DialogProc, self);
+  }
+  return DialogBoxParamA(instance, MAKEINTRESOURCEA(m_templateId), parent, DialogProc, self);
 }
 
 BOOL CDialog::OnInitDialog() {
