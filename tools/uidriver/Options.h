@@ -1,0 +1,43 @@
+// The driver's command line: the program to start, how, and the actions to perform on it in
+// order. Parsing reports what was wrong instead of exiting, so the report can say it too.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace uidriver {
+
+enum class ActionKind { MessageBox, Dialog, F1, HelpBox, WaitExit, Kill, Sleep, Respond };
+
+struct Action {
+  ActionKind kind;
+  std::string argument;
+};
+
+struct Options {
+  std::string report;
+  DWORD timeoutMs = 10000;
+  bool hasExe = false;
+  std::string exe;
+  bool hasCommandLine = false;
+  std::string commandLine;
+  std::string directory;
+  std::string dialogCaption = "NetMeeting";
+  std::string holdForWriting;
+  std::vector<Action> actions;
+};
+
+inline constexpr char kUsage[] =
+    "usage: UiDriver.exe --report <file> [--timeout-ms N] [--exe <path>]\n"
+    "         (--cmdline <command line> | --cmdline-file <file>) [--cwd <dir>]\n"
+    "         [--dialog-caption <text>] [--hold <file>] [action ...]\n"
+    "actions: msgbox | dialog:yes|no|enter|escape|close|altf4|none | f1 | helpbox |\n"
+    "         respond:yes|no | sleep:<ms> | kill | wait-exit (implied at the end)\n";
+
+// Returns an empty string on success, else what was wrong. `wait-exit` is added at the end
+// unless the actions end with it or with `kill`.
+std::string ParseOptions(int argc, char** argv, Options& options);
+
+}  // namespace uidriver

@@ -1,0 +1,89 @@
+// The report's encoding: escaping of text values, the bare formats, and the file it is written to.
+// Each line reaches the disk as soon as it is recorded.
+#include "tools/uidriver/Report.h"
+
+#include <cstdio>
+
+namespace uidriver {
+namespace {
+
+std::string Escape(const std::string& value) {
+  std::string out;
+  for (unsigned char c : value) {
+    switch (c) {
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\x%02x", c);
+          out += buf;
+        } else {
+          out += static_cast<char>(c);  // UTF-8 bytes stay as they are.
+        }
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string Utf8(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], size,
+                      nullptr, nullptr);
+  return out;
+}
+
+std::string Hex32(DWORD value) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%08lx", static_cast<unsigned long>(value));
+  return buf;
+}
+
+std::string RectText(const RECT& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
+         "," + std::to_string(r.bottom);
+}
+
+Record& Record::Str(const char* key, const std::string& value) {
+  m_line += std::string(" ") + key + "=\"" + Escape(value) + "\"";
+  return *this;
+}
+
+Record& Record::Raw(const char* key, const std::string& value) {
+  m_line += std::string(" ") + key + "=" + value;
+  return *this;
+}
+
+bool Report::Open(const std::string& path) {
+  m_file.Reset(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr));
+  return static_cast<bool>(m_file);
+}
+
+void Report::Write(const Record& record) {
+  if (!m_file) return;
+  const std::string text = record.Line() + "\n";
+  DWORD written = 0;
+  WriteFile(m_file.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  FlushFileBuffers(m_file.Get());
+}
+
+}  // namespace uidriver
