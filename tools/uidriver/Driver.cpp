@@ -103,11 +103,7 @@ class Driver {
         m_report.Write(Describe(Record("window"), hwnd));
       }
     }
-    if (m_child.Running()) {
-      TerminateProcess(m_child.Handle(), kKilledExitCode);
-      WaitForSingleObject(m_child.Handle(), 5000);
-      m_report.Write(Record("killed").Num("code", kKilledExitCode));
-    }
+    KillIfRunning();
   }
 
  private:
@@ -452,12 +448,16 @@ class Driver {
     m_report.Write(Record("exit").Num("code", m_child.ExitCode()));
   }
 
-  void DoKill() {
+  void KillIfRunning() {
     if (m_child.Running()) {
       TerminateProcess(m_child.Handle(), kKilledExitCode);
       WaitForSingleObject(m_child.Handle(), 5000);
       m_report.Write(Record("killed").Num("code", kKilledExitCode));
     }
+  }
+
+  void DoKill() {
+    KillIfRunning();
     m_report.Write(Record("exit").Num("code", m_child.ExitCode()));
   }
 
