@@ -1,0 +1,288 @@
+"""The harness: runs one row of the case table against the real program under Wine, in three
+steps: prepare its folder, files and environment, launch UiDriver.exe on it, judge what it left."""
+import os
+import re
+import shutil
+import subprocess
+import time
+
+from report import of_kind, read_report
+
+DIALOG_TEXT = ("NetMeeting is not running and is required to receive calls.\n\n"
+               "Do you want to start NetMeeting?")
+WS_EX_APPWINDOW = 0x00040000
+
+
+def run_case(case, build, state):
+    run = prepare(case, build, state)
+    launch(run)
+    return tell(run, judge(run))
+
+
+class Run:
+    """One case's run: its folder and the files in it, set up by prepare; what the driver and
+    the component left there, filled in by launch."""
+
+    def __init__(self, case, build):
+        self.case, self.build = case, build
+        self.work = os.path.join(build, "e2e", case.name)
+        self.script = os.path.join(self.work, "component-script.txt")
+        self.log = os.path.join(self.work, "component.log")
+        self.cmdline_file = os.path.join(self.work, "cmdline.txt")
+        self.report_file = os.path.join(self.work, "report.txt")
+        self.driver_out = os.path.join(self.work, "driver.out")
+        # What the case's setup may change; see the setups in cases.py.
+        self.context = {"dir": self.work, "file": os.path.join(self.work, case.file_name),
+                        "exe": os.path.join(build, "Sarnivox.exe")}
+        self.env = self.exe = self.file_arg = None
+        self.before = self.driver_status = None
+        self.report = self.component_log = None
+
+
+def windows_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+# --- prepare ---
+
+def prepare(case, build, state):
+    run = Run(case, build)
+    make_folder(run)
+    run.env = environment(run, state)
+    write_command_line(run)
+    return run
+
+
+def make_folder(run):
+    """A fresh folder with the command file, whatever the case's setup adds, and the script the
+    simulated component follows."""
+    case, context = run.case, run.context
+    shutil.rmtree(run.work, ignore_errors=True)
+    os.makedirs(run.work)
+    if case.file is not None:
+        with open(context["file"], "wb") as f:
+            f.write(case.file)
+    if case.path is not None:
+        context["file"] = case.path.format(dir=windows_path(run.work))
+    if case.setup:
+        case.setup(context)
+    with open(run.script, "w") as f:
+        f.write(case.script)
+
+
+def environment(run, state):
+    env = dict(os.environ)
+    env.update(fixture_environment(state))
+    env.update(run.case.environment())
+    env["SARNIVOX_SIM_SCRIPT"] = windows_path(run.script)
+    env["SARNIVOX_SIM_LOG"] = windows_path(run.log)
+    return env
+
+
+def fixture_environment(state):
+    """The display and prefix that fixture.sh exported into its state file."""
+    variables = {}
+    with open(state) as f:
+        for line in f:
+            match = re.match(r"export (\w+)=(.*)", line.strip())
+            if match:
+                variables[match.group(1)] = match.group(2).strip("'")
+    return variables
+
+
+def write_command_line(run):
+    case, context = run.case, run.context
+    # A path the table gives in Windows form, or quoted on purpose, goes to the program as it is.
+    run.file_arg = context["file"] if context["file"].startswith(("Z:", '"')) else \
+        windows_path(context["file"])
+    run.exe = windows_path(context["exe"])
+    if case.cmdline is not None:
+        cmdline = case.cmdline.format(exe=run.exe, file=run.file_arg)
+    else:
+        cmdline = '"%s" %s%s' % (run.exe, "/debug " if case.debug else "", run.file_arg)
+    with open(run.cmdline_file, "wb") as f:
+        f.write(cmdline.encode("cp1252"))
+
+
+# --- launch ---
+
+def launch(run):
+    case, background = run.case, run.context.get("background")
+    run.before = snapshot(run.work)
+    with open(run.driver_out, "wb") as out:
+        process = subprocess.Popen(driver_command(run), env=run.env, stdout=out,
+                                   stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+        if background:
+            background.start()
+        if case.screenshot:
+            take_screenshot(run.report_file, run.env,
+                            os.path.join(run.build, "e2e", "start-prompt.png"))
+        run.driver_status = process.wait(timeout=case.timeout_ms / 1000 * 3 + 60)
+    if background:
+        background.join()
+    run.report = read_report(run.report_file)
+    run.component_log = read_component_log(run.log)
+
+
+def read_component_log(path):
+    # No log at all: the component was never created.
+    if not os.path.exists(path):
+        return []
+    with open(path, encoding="utf-8") as f:
+        return f.read().splitlines()
+
+
+def driver_command(run):
+    case = run.case
+    actions = list(case.extra_actions)
+    if case.answer:
+        actions.append("dialog:" + case.answer)
+    actions += ["msgbox"] * len(case.boxes)
+    driver = [
+        "wine", os.path.join(run.build, "tools", "UiDriver.exe"),
+        "--report", windows_path(run.report_file), "--timeout-ms", str(case.timeout_ms),
+        "--exe", run.exe, "--cmdline-file", windows_path(run.cmdline_file),
+    ]
+    if "hold" in run.context:
+        driver += ["--hold", windows_path(run.context["hold"])]
+    return driver + actions
+
+
+def snapshot(folder):
+    listing = {}
+    for root, dirs, files in os.walk(folder):
+        for name in files:
+            path = os.path.join(root, name)
+            stat = os.stat(path)
+            listing[path] = (stat.st_size, stat.st_mtime_ns)
+    return listing
+
+
+def take_screenshot(report_file, env, target):
+    """Once the driver has seen the dialog, photographs the screen and cuts the dialog out."""
+    deadline = time.time() + 60
+    while time.time() < deadline:
+        if os.path.exists(report_file):
+            dialogs = of_kind(read_report(report_file), "dialog")
+            if dialogs:
+                break
+        time.sleep(0.1)
+    else:
+        raise AssertionError("the dialog never appeared for the screenshot")
+    time.sleep(0.5)
+    left, top, right, bottom = map(int, dialogs[0]["rect"].split(","))
+    margin = 12
+    crop = "%dx%d+%d+%d" % (right - left + 2 * margin, bottom - top + 2 * margin,
+                            max(left - margin, 0), max(top - margin, 0))
+    subprocess.run(["/usr/bin/import", "-window", "root", "-crop", crop, "+repage", target],
+                   env=env, check=True, stdin=subprocess.DEVNULL)
+    assert os.path.getsize(target) > 1000, "the screenshot is empty"
+
+
+# --- judge ---
+
+class Problems(list):
+    """What a run got wrong, in the order the judging found it; empty when the case holds."""
+
+    def expect(self, what, actual, expected):
+        if actual != expected:
+            self.append("%s: expected %r, got %r" % (what, expected, actual))
+
+    def holds(self, check, *args):
+        try:
+            check(*args)
+        except AssertionError as error:
+            self.append(str(error))
+
+
+def judge(run):
+    problems = Problems()
+    judge_driver(problems, run)
+    judge_calls(problems, run.case, run.component_log)
+    judge_boxes(problems, run)
+    judge_dialog(problems, run.case, run.report)
+    for check in run.case.checks:
+        problems.holds(check, run.component_log, run.report)
+    judge_files(problems, run)
+    return problems
+
+
+def judge_driver(problems, run):
+    problems.expect("driver status", run.driver_status, 0)
+    problems.expect("driver errors", of_kind(run.report, "error", "unexpected"), [])
+    exits = of_kind(run.report, "exit")
+    problems.expect("exit status", exits[-1]["code"] if exits else None, str(run.case.exit))
+
+
+def judge_calls(problems, case, component_log):
+    operations = [entry.split(" ")[0] for entry in component_log
+                  if not entry.startswith(("Create", "script-error"))]
+    if case.calls is not None:
+        problems.expect("component calls", operations, case.calls)
+    else:
+        # Memory ran out: whatever was reached, nothing after a failed allocation, one Release.
+        problems.expect("no configuration call", [op for op in operations
+                                                  if op in ("CheckConfiguration", "Start")], [])
+        problems.expect("ends with one Release", operations[-1:] + [operations.count("Release")],
+                        ["Release", 1])
+    if case.calls:
+        problems.expect("last component line", component_log[-1:], ["Release refs=0"])
+
+
+def judge_boxes(problems, run):
+    case, boxes = run.case, of_kind(run.report, "msgbox")
+    problems.expect("message boxes", [box["text"] for box in boxes],
+                    [text.format(file=run.file_arg) for text in case.boxes])
+    for box in boxes:
+        problems.expect("box caption", box["caption"], "Sarnivox")
+        if case.box_icon:
+            problems.expect("box icon", box.get("icon"), case.box_icon)
+
+
+def judge_dialog(problems, case, report):
+    # The first sighting shows the dialog as created; later ones may follow other windows.
+    dialogs = of_kind(report, "dialog")
+    problems.expect("dialog shown", bool(dialogs), bool(case.answer))
+    if dialogs:
+        problems.holds(check_dialog, dialogs[0])
+
+
+def check_dialog(record):
+    assert record["caption"] == "NetMeeting", record
+    assert record["text"] == DIALOG_TEXT, record
+    assert (record["yes"], record["no"]) == ("Yes", "No"), record
+    assert int(record["exstyle"], 16) & WS_EX_APPWINDOW, "no taskbar button: %r" % record
+    assert record["owner"] == "0", "the dialog has an owner: %r" % record
+    assert record["default"] == "1" and record["defstyle"] == "1", "Yes is not the default"
+    assert record["focus"] == "1", "focus is not on Yes: %r" % record
+    left, top, right, bottom = map(int, record["rect"].split(","))
+    area = list(map(int, record["workarea"].split(",")))
+    expected_left = (area[0] + area[2]) // 2 - (right - left) // 2
+    expected_top = (area[1] + area[3]) // 2 - (bottom - top) // 2
+    assert (left, top) == (expected_left, expected_top), \
+        "not centred on the work area: %r" % record
+
+
+def judge_files(problems, run):
+    # The program writes nothing: only the component's log and the driver's files are new.
+    after = snapshot(run.work)
+    ours = {run.log, run.report_file, run.driver_out}
+    # A case with a background writer grows its own command file.
+    grown = run.context["file"] if run.context.get("background") else None
+    changed = sorted(path for path in after if path not in ours
+                     and run.before.get(path) != after[path] and path != grown)
+    problems.expect("files written", changed, [])
+
+
+def tell(run, problems):
+    case = run.case
+    if problems:
+        print("case %s (%s) failed:" % (case.name, case.why))
+        for problem in problems:
+            print("  " + problem)
+        with open(run.report_file, errors="replace") as f:
+            print("report:\n  " + "\n  ".join(f.read().splitlines()))
+        print("component log:\n  " + "\n  ".join(e[:300] for e in run.component_log))
+        return 1
+    print("case %s: ok (%s)" % (case.name, case.why))
+    return 0

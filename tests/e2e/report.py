@@ -1,0 +1,30 @@
+"""Reading UiDriver's report: a record a line, its kind and then key=value fields, where a
+quoted value escapes its quote, backslash and control characters as UiDriver's Escape does."""
+import re
+
+
+def parse_report(text):
+    records = []
+    for line in text.splitlines():
+        kind, _, rest = line.partition(" ")
+        record = {"kind": kind}
+        for match in re.finditer(r'(\w+)=("(?:[^"\\]|\\.)*"|\S*)', rest):
+            key, value = match.group(1), match.group(2)
+            if value.startswith('"'):
+                value = re.sub(r'\\x([0-9a-fA-F]{2})|\\(.)',
+                               lambda m: chr(int(m.group(1), 16)) if m.group(1) else
+                               {"n": "\n", "r": "\r", "t": "\t"}.get(m.group(2), m.group(2)),
+                               value[1:-1])
+            record[key] = value
+        records.append(record)
+    return records
+
+
+def read_report(path):
+    # The driver may still be writing: a cut-off character must not stop a reader polling it.
+    with open(path, encoding="utf-8", errors="replace") as f:
+        return parse_report(f.read())
+
+
+def of_kind(records, *kinds):
+    return [record for record in records if record["kind"] in kinds]
