@@ -51,7 +51,7 @@ class Case:
 
 def with_quiet_twins(cases):
     """Every case that shows a message box runs again without /debug: same calls, same exit
-    status, and no window at all."""
+    status, and no window at all. The twin runs under the same environment, locale included."""
     result = []
     for case in cases:
         result.append(case)
@@ -60,7 +60,7 @@ def with_quiet_twins(cases):
                         file=case.file, script=case.script, debug=False, calls=case.calls,
                         answer=case.answer, exit=case.exit, file_name=case.file_name,
                         path=case.path, setup=case.setup,
-                        timeout_ms=case.timeout_ms, checks=case.checks)
+                        timeout_ms=case.timeout_ms, checks=case.checks, env=case.env)
             result.append(twin)
     return result
 
