@@ -20,6 +20,8 @@ struct KernelHandleTraits {
 using UniqueHandle = core::UniqueResource<KernelHandleTraits>;
 
 using UniqueHook = core::UniqueResource<core::ClosedBy<HHOOK, UnhookWindowsHookEx>>;
+using UniqueWindow = core::UniqueResource<core::ClosedBy<HWND, DestroyWindow>>;
+using UniqueModule = core::UniqueResource<core::ClosedBy<HMODULE, FreeLibrary>>;
 using UniqueRegistryKey = core::UniqueResource<core::ClosedBy<HKEY, RegCloseKey>>;
 using UniqueMemoryDc = core::UniqueResource<core::ClosedBy<HDC, DeleteDC>>;
 template <typename GdiHandle>

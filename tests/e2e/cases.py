@@ -24,6 +24,9 @@ DID_NOT_START = "NetMeeting did not start"
 # overrides it (a case about a locale sets its own LC_ALL).
 CASE_ENV = {"WINEARCH": "win32", "WINEDEBUG": "-all", "LC_ALL": "C.UTF-8",
             "WINEDLLOVERRIDES": "mscoree,mshtml="}
+# Wine takes the ANSI code page from LC_ALL; the command line is written in it.
+ANSI_CODE_PAGES = {"C.UTF-8": "cp1252", "ja_JP.UTF-8": "cp932"}
+JAPANESE = {"LC_ALL": "ja_JP.UTF-8"}
 
 
 class Case:
@@ -34,7 +37,7 @@ class Case:
     def __init__(self, name, why, file=ASK, script="", debug=True, calls=(), boxes=(),
                  answer=None, exit=0, cmdline=None, file_name="call.txt", path=None,
                  extra_actions=(), setup=None, timeout_ms=20000, checks=(),
-                 box_icon="information", screenshot=False, env=None):
+                 box_icon="information", screenshot=False, env=None, folder=""):
         self.name, self.why = name, why
         self.file, self.script, self.debug = file, script, debug
         self.calls = None if calls is None else list(calls)
@@ -43,10 +46,16 @@ class Case:
         self.extra_actions = list(extra_actions)
         self.setup, self.timeout_ms, self.checks = setup, timeout_ms, list(checks)
         self.box_icon, self.screenshot, self.env = box_icon, screenshot, dict(env or {})
+        # A subfolder for the command file and the component's script and log.
+        self.folder = folder
 
     def environment(self):
         """The variables this run sets: the defaults, then the case's own."""
         return {**CASE_ENV, **self.env}
+
+    def code_page(self):
+        """The Python codec of the ANSI code page the program runs in."""
+        return ANSI_CODE_PAGES[self.environment()["LC_ALL"]]
 
 
 def with_quiet_twins(cases):
@@ -60,7 +69,8 @@ def with_quiet_twins(cases):
                         file=case.file, script=case.script, debug=False, calls=case.calls,
                         answer=case.answer, exit=case.exit, file_name=case.file_name,
                         path=case.path, setup=case.setup,
-                        timeout_ms=case.timeout_ms, checks=case.checks, env=case.env)
+                        timeout_ms=case.timeout_ms, checks=case.checks, env=case.env,
+                        folder=case.folder)
             result.append(twin)
     return result
 
@@ -138,6 +148,44 @@ def helpbox_asks_for_help_file(log, report):
     assert "Sarnivox.HLP" in box.get("text", ""), box
     assert box.get("dialog_still_open") == "1", "F1 closed the dialog"
 
+
+def code_page_is(number):
+    """The run really had the code page the case is about; without the host's locale, Wine
+    would fall back to another and the case would prove nothing."""
+    def check(log, report):
+        faces = of_kind(report, "faces")
+        assert faces and faces[0]["codepage"] == str(number), "not code page %d: %r" % (
+            number, faces)
+    return check
+
+
+def real_faces(log, report):
+    faces = of_kind(report, "faces")
+    assert faces, "no faces record"
+    assert (faces[0]["marlett"], faces[0]["ms_sans_serif"]) == ("Marlett", "MS Sans Serif"), \
+        "the prefix lacks the real faces: %r" % faces[0]
+
+
+def dialog_takes(font, unlike):
+    """The shown dialog has the outer size of the driver's own dialog from template 102 in
+    `font`; `unlike`, the other font, must give another size, or the check would tell nothing."""
+    def check(log, report):
+        sizes, dialogs = of_kind(report, "template"), of_kind(report, "dialog")
+        assert sizes and dialogs, "no template sizes or no dialog in the report"
+        left, top, right, bottom = map(int, dialogs[0]["rect"].split(","))
+        shown = "%dx%d" % (right - left, bottom - top)
+        assert shown == sizes[0][font], "shown %s, but %s gives %s (%r)" % (
+            shown, font, sizes[0][font], sizes[0])
+        if unlike:
+            assert sizes[0][unlike] != shown, "both fonts give %s" % shown
+    return check
+
+
+# 日本, 表示 (its trail byte 0x5C is a backslash) and half-width katakana with spaces around it,
+# in Shift-JIS.
+SHIFT_JIS_RECORD = (b"start\r\n1\r\n\x93\xfa\x96\x7b\r\n\x95\x5c\x8e\xa6\r\n"
+                    b"  \xb6\xc0\xb6\xc5  \r\nx\r\ny\r\n")
+DOUBLE_BYTE_FOLDER = "表示"
 
 LONG_LINE = b"L" * (1024 * 1024)
 
@@ -298,4 +346,27 @@ CASES = with_quiet_twins([
          extra_actions=["dialog:none", "f1", "helpbox"], answer="no",
          calls=["IsInstalled", "CheckConfiguration", "Release"],
          checks=[helpbox_asks_for_help_file], timeout_ms=60000),
+    Case("dialog_template_font_cp1252", "a single-byte system keeps the template font, and "
+         "the prefix has the real faces", extra_actions=["faces", "template:102"], answer="no",
+         calls=["IsInstalled", "CheckConfiguration", "Release"],
+         checks=[code_page_is(1252), real_faces, dialog_takes("template_font", None)]),
+
+    # Double-byte Windows: Japanese, code page 932.
+    Case("dialog_system_font_cp932", "a double-byte system shows the dialog in the system font",
+         env=JAPANESE, extra_actions=["faces", "template:102"], answer="no",
+         calls=["IsInstalled", "CheckConfiguration", "Release"],
+         checks=[code_page_is(932), dialog_takes("system_font", "template_font")]),
+    Case("shift_jis_parameters", "Shift-JIS values reach the component as their UTF-16 "
+         "characters at exact length", env=JAPANESE, file=SHIFT_JIS_RECORD,
+         extra_actions=["faces"],
+         calls=["IsInstalled", "CheckConfiguration", "Start", "Release"],
+         checks=[code_page_is(932),
+                 log_has('CheckConfiguration 2:"\\u65e5\\u672c" 2:"\\u8868\\u793a" '
+                         '8:"  \\uff76\\uff80\\uff76\\uff85  " 1:"x" 1:"y" -> 0 flag=1')]),
+    Case("double_byte_folder", "a command file in a folder named in Japanese is carried out",
+         env=JAPANESE, folder=DOUBLE_BYTE_FOLDER, file=b"stop\r\n", extra_actions=["faces"],
+         calls=["Stop", "Release"], checks=[code_page_is(932)]),
+    Case("double_byte_folder_missing_file", "the open failure shows the Japanese path whole",
+         env=JAPANESE, folder=DOUBLE_BYTE_FOLDER, file=None, file_name="missing.txt",
+         calls=["Release"], boxes=["Open command file '{file}' failed reason 2"], exit=5),
 ])

@@ -26,13 +26,15 @@ class Run:
     def __init__(self, case, build):
         self.case, self.build = case, build
         self.work = os.path.join(build, "e2e", case.name)
-        self.script = os.path.join(self.work, "component-script.txt")
-        self.log = os.path.join(self.work, "component.log")
+        # The command file and the component's files, in the case's subfolder where it has one.
+        self.files = os.path.join(self.work, case.folder)
+        self.script = os.path.join(self.files, "component-script.txt")
+        self.log = os.path.join(self.files, "component.log")
         self.cmdline_file = os.path.join(self.work, "cmdline.txt")
         self.report_file = os.path.join(self.work, "report.txt")
         self.driver_out = os.path.join(self.work, "driver.out")
         # What the case's setup may change; see the setups in cases.py.
-        self.context = {"dir": self.work, "file": os.path.join(self.work, case.file_name),
+        self.context = {"dir": self.work, "file": os.path.join(self.files, case.file_name),
                         "exe": os.path.join(build, "Sarnivox.exe")}
         self.env = self.exe = self.file_arg = None
         self.before = self.driver_status = None
@@ -58,7 +60,7 @@ def make_folder(run):
     simulated component follows."""
     case, context = run.case, run.context
     shutil.rmtree(run.work, ignore_errors=True)
-    os.makedirs(run.work)
+    os.makedirs(run.files)
     if case.file is not None:
         with open(context["file"], "wb") as f:
             f.write(case.file)
@@ -101,7 +103,7 @@ def write_command_line(run):
     else:
         cmdline = '"%s" %s%s' % (run.exe, "/debug " if case.debug else "", run.file_arg)
     with open(run.cmdline_file, "wb") as f:
-        f.write(cmdline.encode("cp1252"))
+        f.write(cmdline.encode(case.code_page()))
 
 
 # --- launch ---

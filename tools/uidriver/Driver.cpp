@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/win/Win32Resources.h"
+#include "tools/uidriver/Fonts.h"
 #include "tools/uidriver/IconDetection.h"
 #include "tools/uidriver/KeyboardInput.h"
 #include "tools/uidriver/ProcessInspection.h"
@@ -91,6 +92,12 @@ class Driver {
           break;
         case ActionKind::Respond:
           DoRespond(action.argument);
+          break;
+        case ActionKind::Faces:
+          m_report.Write(FacesRecord());
+          break;
+        case ActionKind::TemplateSizes:
+          DoTemplateSizes(std::atoi(action.argument.c_str()));
           break;
       }
     }
@@ -434,6 +441,12 @@ class Driver {
     Sleep(100);
     record.Flag("dialog_still_open", IsShown(m_dialog));
     m_report.Write(record);
+  }
+
+  void DoTemplateSizes(int templateId) {
+    const auto record = TemplateSizesRecord(m_options.exe, templateId);
+    if (!record) throw DriverError("cannot measure template " + std::to_string(templateId));
+    m_report.Write(*record);
   }
 
   void DoWaitExit() {

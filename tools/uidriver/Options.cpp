@@ -43,6 +43,14 @@ bool ParseAction(const std::string& text, Action& action) {
     action = {ActionKind::WaitExit, ""};
   } else if (text == "kill") {
     action = {ActionKind::Kill, ""};
+  } else if (text == "faces") {
+    action = {ActionKind::Faces, ""};
+  } else if (text.rfind("template:", 0) == 0) {
+    const std::string id = text.substr(9);
+    if (id.empty() || id.size() > 5 || id.find_first_not_of("0123456789") != std::string::npos) {
+      return false;
+    }
+    action = {ActionKind::TemplateSizes, id};
   } else if (text.rfind("dialog:", 0) == 0) {
     const std::string answer = text.substr(7);
     if (std::find(std::begin(kAnswers), std::end(kAnswers), answer) == std::end(kAnswers)) {

@@ -9,7 +9,18 @@
 
 namespace uidriver {
 
-enum class ActionKind { MessageBox, Dialog, F1, HelpBox, WaitExit, Kill, Sleep, Respond };
+enum class ActionKind {
+  MessageBox,
+  Dialog,
+  F1,
+  HelpBox,
+  WaitExit,
+  Kill,
+  Sleep,
+  Respond,
+  Faces,
+  TemplateSizes
+};
 
 struct Action {
   ActionKind kind;
@@ -34,7 +45,8 @@ inline constexpr char kUsage[] =
     "         (--cmdline <command line> | --cmdline-file <file>) [--cwd <dir>]\n"
     "         [--dialog-caption <text>] [--hold <file>] [action ...]\n"
     "actions: msgbox | dialog:yes|no|enter|escape|close|altf4|none | f1 | helpbox |\n"
-    "         respond:yes|no | sleep:<ms> | kill | wait-exit (implied at the end)\n";
+    "         respond:yes|no | sleep:<ms> | kill | wait-exit (implied at the end) |\n"
+    "         faces | template:<id> (needs --exe)\n";
 
 // Returns an empty string on success, else what was wrong. `wait-exit` is added at the end
 // unless the actions end with it or with `kill`.
