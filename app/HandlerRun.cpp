@@ -26,8 +26,8 @@ RunOutcome CarryOut(const Invocation& invocation, const FailureReporter& reporte
   std::unique_ptr<CommandFile> commandFile;
   const MainWindowReset mainWindowReset(true, {&ports.mainWindow});
 
-  // Every result but 0 is a failure, S_FALSE ("already entered") included; such an apartment
-  // is not left again.
+  // Every result but 0 is a failure, S_FALSE ("already entered") included, and that path leaves
+  // no apartment. Nothing else in this process enters COM, so S_FALSE does not occur here.
   const contract::Result entered = ports.com.Initialize();
   if (!IsSuccess(entered)) {
     return reporter.Fail(FormatFailureText(kCoInitializeFailed, static_cast<uint32_t>(entered)),
