@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Checks the built program: a 32-bit GUI image for i386 that imports system DLLs only, and its
-resources byte by byte (dialog template, icon group, version block). Usage: check_program.py EXE"""
+resources (dialog template, icon group, version block, manifest). Usage: check_program.py EXE"""
 import struct
 import sys
+import xml.etree.ElementTree as ElementTree
 
-RT_ICON, RT_DIALOG, RT_GROUP_ICON, RT_VERSION = 3, 5, 14, 16
+RT_ICON, RT_DIALOG, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 5, 14, 16, 24
 LANG_EN_US = 1033
 
 EXPECTED_DIALOG = {
@@ -55,8 +56,24 @@ class Reader:
         return self.wstr()
 
 
-SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "ole32.dll", "oleaut32.dll",
-               "advapi32.dll", "msvcrt.dll"}
+# Both toolchains link the same runtime: ADVAPI32 comes with the stack protector's canary.
+EXPECTED_IMPORTS = ["advapi32.dll", "kernel32.dll", "msvcrt.dll", "ole32.dll", "oleaut32.dll",
+                    "user32.dll"]
+
+# Run with the caller's rights on Vista to Windows 10/11. Neither common-controls v6 (a
+# dependency) nor DPI awareness (a windows setting): they would change the dialog's look.
+EXPECTED_MANIFEST = {
+    "execution level": ("asInvoker", "false"),
+    "supported OS": [
+        "{e2011457-1546-43c5-a5fe-008deee3d3f0}",  # Vista
+        "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  # 7
+        "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  # 8
+        "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",  # 8.1
+        "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",  # 10 and 11
+    ],
+    "dependencies": [],
+    "windows settings": [],
+}
 
 
 def sections_of(image):
@@ -81,6 +98,16 @@ def header(image):
     magic = struct.unpack_from("<H", image, pe + 24)[0]
     subsystem = struct.unpack_from("<H", image, pe + 24 + 68)[0]
     return machine, magic, subsystem
+
+
+def os_fields(image):
+    """(OS version, subsystem version, Terminal Server aware): what Windows goes by when it
+    decides how to lay out and report the program's window frames."""
+    optional = struct.unpack_from("<I", image, 0x3C)[0] + 24
+    os_major, os_minor = struct.unpack_from("<HH", image, optional + 40)
+    sub_major, sub_minor = struct.unpack_from("<HH", image, optional + 48)
+    dll_characteristics = struct.unpack_from("<H", image, optional + 70)[0]
+    return ((os_major, os_minor), (sub_major, sub_minor), bool(dll_characteristics & 0x8000))
 
 
 def imports(image):
@@ -202,6 +229,31 @@ def version_strings(data):
     return fixed, strings, translation
 
 
+def manifest(data):
+    """The manifest's facts that decide how Windows runs the program, namespaces aside."""
+    root = ElementTree.fromstring(data)
+
+    def local(element):
+        return element.tag.rsplit("}", 1)[-1]
+
+    found = {"execution level": None, "supported OS": [], "dependencies": [],
+             "windows settings": []}
+    if local(root) != "assembly":
+        raise AssertionError("manifest root is %s, not assembly" % root.tag)
+    for element in root.iter():
+        name = local(element)
+        if name == "requestedExecutionLevel":
+            found["execution level"] = (element.get("level"), element.get("uiAccess"))
+        elif name == "supportedOS":
+            found["supported OS"].append(element.get("Id"))
+        elif name == "dependentAssembly":
+            found["dependencies"].extend(
+                e.get("name") for e in element if local(e) == "assemblyIdentity")
+        elif name == "windowsSettings":
+            found["windows settings"].extend(local(e) for e in element)
+    return found
+
+
 def main():
     program = sys.argv[1]
     with open(program, "rb") as program_file:
@@ -215,13 +267,15 @@ def main():
 
     # i386, PE32, Windows GUI subsystem.
     expect("image header", header(image), (0x14C, 0x10B, 2))
-    expect("DLLs beyond the system's", sorted(set(imports(image)) - SYSTEM_DLLS), [])
+    # GNU ld's values; the clang toolchain asks lld for the same.
+    expect("OS version, subsystem version, TS aware", os_fields(image), ((4, 0), (4, 0), False))
+    expect("imported DLLs", sorted(set(imports(image))), EXPECTED_IMPORTS)
 
     for kind, name, lang, _ in found:
         expect("language of resource %r/%r" % (kind, name), lang, LANG_EN_US)
     by_key = {(kind, name): data for kind, name, _, data in found}
     expect("resources", sorted(k for k in by_key if k[0] != RT_ICON),
-           [(RT_DIALOG, 102), (RT_GROUP_ICON, 128), (RT_VERSION, 1)])
+           [(RT_DIALOG, 102), (RT_GROUP_ICON, 128), (RT_VERSION, 1), (RT_MANIFEST, 1)])
 
     template = dialog(by_key[(RT_DIALOG, 102)])
     for key, value in EXPECTED_DIALOG.items():
@@ -238,6 +292,10 @@ def main():
     expect("file type", fixed[9], 0x1)
     expect("version strings", strings, EXPECTED_STRINGS)
     expect("translation", translation, (0x0409, 1200))
+
+    facts = manifest(by_key[(RT_MANIFEST, 1)])
+    for key, value in EXPECTED_MANIFEST.items():
+        expect("manifest " + key, facts[key], value)
 
     for failure in failures:
         print(failure)
