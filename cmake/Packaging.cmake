@@ -35,3 +35,7 @@ foreach(_sarnivox_target IN ITEMS Sarnivox SimControl)
   endif()
 endforeach()
 add_dependencies(msi Sarnivox)
+
+# tools/sign.sh signs what these targets make; its own checks need only the built program.
+add_test(NAME release.sign_script
+         COMMAND bash ${PROJECT_SOURCE_DIR}/tests/windows/test_sign.sh $<TARGET_FILE:Sarnivox>)
