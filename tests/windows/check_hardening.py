@@ -7,7 +7,7 @@ import sys
 
 from check_program import imports
 
-DYNAMIC_BASE, NX_COMPAT, NO_SEH = 0x0040, 0x0100, 0x0400
+DYNAMIC_BASE, NX_COMPAT, NO_SEH, GUARD_CF = 0x0040, 0x0100, 0x0400, 0x4000
 RELOCS_STRIPPED = 0x0001
 MEM_EXECUTE, MEM_WRITE = 0x20000000, 0x80000000
 # libssp's failure handler: linked in only when compiled code calls it.
@@ -25,6 +25,7 @@ def facts(image):
     optional = pe + 24
     dll_characteristics = struct.unpack_from("<H", image, optional + 70)[0]
     reloc_rva, reloc_size = struct.unpack_from("<II", image, optional + 96 + 5 * 8)
+    load_config_size = struct.unpack_from("<I", image, optional + 96 + 10 * 8 + 4)[0]
     writable_code = []
     for index in range(sections):
         entry = pe + 24 + optional_size + 40 * index
@@ -35,6 +36,7 @@ def facts(image):
     return {
         "dll_characteristics": dll_characteristics,
         "relocations": 0 if characteristics & RELOCS_STRIPPED or not reloc_rva else reloc_size,
+        "load_config": load_config_size,
         "writable_code": writable_code,
         "stack_protector": STACK_PROTECTOR_MARK in image,
         "imports": sorted(set(imports(image))),
@@ -47,6 +49,10 @@ def problems(image):
                                       ("NO_SEH", NO_SEH))
                if not found["dll_characteristics"] & bit]
     result = ["DllCharacteristics lack " + name for name in missing]
+    if found["dll_characteristics"] & GUARD_CF and not found["load_config"]:
+        # clang's -mguard=cf sets the flag even when the runtime has no load configuration to
+        # hold the guard tables: a claim of Control Flow Guard without it.
+        result.append("GUARD_CF set without a load configuration")
     if not found["relocations"]:
         # Without relocations the loader cannot move the image: DYNAMIC_BASE would be a promise only.
         result.append("no base relocations")

@@ -72,6 +72,10 @@ IMAGE_CASES = [
      "check_hardening.py", "lack DYNAMIC_BASE"),
     ("no DEP", clear_dll_characteristic(check_hardening.NX_COMPAT),
      "check_hardening.py", "lack NX_COMPAT"),
+    # Control Flow Guard claimed with no guard tables to back it.
+    ("faked CFG", lambda image: change_word(image, pe_header(image) + 24 + 70,
+                                            set_bits=check_hardening.GUARD_CF),
+     "check_hardening.py", "GUARD_CF set without a load configuration"),
     ("relocations stripped", strip_relocations, "check_hardening.py", "no base relocations"),
     ("writable code", make_code_writable, "check_hardening.py", "writable and executable"),
     ("no stack protector", replace(b"stack smashing detected", b"stack smashing detecte_"),
