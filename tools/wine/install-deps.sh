@@ -29,6 +29,20 @@ missing_packages() {
   done
 }
 
+# Debian 12's backports: newer qemu, and osslsigncode, which bookworm itself lacks.
+add_backports() {
+  if ! grep -rqs 'bookworm-backports' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    cat >/etc/apt/sources.list.d/sarnivox-bookworm-backports.sources <<'EOF'
+Types: deb
+URIs: http://deb.debian.org/debian
+Suites: bookworm-backports
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF
+  fi
+  apt_update
+}
+
 [ "$(id -u)" = 0 ] || fail "must run as root"
 
 packages=(
@@ -39,6 +53,9 @@ packages=(
   # Wine's own fonts (MS Sans Serif, Marlett) for the prefixes, and the locale data that the
   # double-byte runs need.
   fonts-wine locales
+  # The release: the second compiler (clang-19 with lld-19), the MSI's builder (wixl and msitools)
+  # with faketime for its fixed dates, openssl for signing certificates, unzip for the MSI check.
+  clang-19 lld-19 wixl msitools faketime openssl unzip
 )
 
 need_update=""
@@ -53,6 +70,12 @@ if [ "${#missing[@]}" -gt 0 ]; then
 fi
 [ -z "$need_update" ] || apt_update
 [ "${#missing[@]}" -eq 0 ] || apt_install "${missing[@]}"
+
+# Authenticode signing of the release (tools/sign.sh).
+if [ -n "$(missing_packages osslsigncode)" ]; then
+  add_backports
+  apt_install -t bookworm-backports osslsigncode
+fi
 
 # Wine converts non-ASCII text only in a locale the host has: without ja_JP.UTF-8 every byte of a
 # Japanese command line or environment would arrive with its top bit cut off.
@@ -69,16 +92,7 @@ if ! runs_32bit; then
   # Debian 12's qemu 7.2 cannot give Wine the fixed page it maps at 0x7ffe0000; the backport can.
   qemu_major=$( (qemu-i386 --version 2>/dev/null || true) | sed -n 's/^qemu-i386 version \([0-9]*\).*/\1/p')
   if [ -z "$qemu_major" ] || [ "$qemu_major" -lt 8 ]; then
-    if ! grep -rqs 'bookworm-backports' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-      cat >/etc/apt/sources.list.d/sarnivox-bookworm-backports.sources <<'EOF'
-Types: deb
-URIs: http://deb.debian.org/debian
-Suites: bookworm-backports
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-EOF
-    fi
-    apt_update
+    add_backports
     apt_install -t bookworm-backports qemu-user
   fi
   interpreter=$(command -v qemu-i386) || fail "qemu-i386 not found after installing qemu-user"
