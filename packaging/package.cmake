@@ -40,12 +40,15 @@ execute_process(COMMAND touch -h -d @${epoch} ${paths} COMMAND_ERROR_IS_FATAL AN
 file(MAKE_DIRECTORY ${PACKAGE_DIR})
 
 if(KIND STREQUAL "zip")
-  # Sorted entries, one fixed time; DOS times in the archive are local, so the zone is fixed too.
+  # Info-ZIP's zip, as cmake's archiver would record access and change times too: sorted entries,
+  # no directory entries, no extra fields (-X). Its DOS times are local: the zone is fixed.
+  find_program(zip_path zip)
+  if(NOT zip_path)
+    message(FATAL_ERROR "package.cmake: zip not found (tools/wine/install-deps.sh installs it)")
+  endif()
   set(output ${PACKAGE_DIR}/${name}.zip)
   file(REMOVE ${output})
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC
-                          ${CMAKE_COMMAND} -E tar cf ${output} --format=zip "--mtime=${stamp} UTC"
-                          -- ${files}
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${zip_path} -q -X -D ${output} ${files}
                   WORKING_DIRECTORY ${stage} COMMAND_ERROR_IS_FATAL ANY)
 elseif(KIND STREQUAL "msi")
   foreach(tool IN ITEMS wixl msibuild faketime)
