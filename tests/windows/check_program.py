@@ -56,9 +56,10 @@ class Reader:
         return self.wstr()
 
 
-# Both toolchains link the same runtime: ADVAPI32 comes with the stack protector's canary.
-EXPECTED_IMPORTS = ["advapi32.dll", "kernel32.dll", "msvcrt.dll", "ole32.dll", "oleaut32.dll",
-                    "user32.dll"]
+# Exactly these, from both toolchains: a new import is a decision. ADVAPI32 comes with the stack
+# protector's canary, GDI32 with the dialog's system font.
+EXPECTED_IMPORTS = ["advapi32.dll", "gdi32.dll", "kernel32.dll", "msvcrt.dll", "ole32.dll",
+                    "oleaut32.dll", "user32.dll"]
 
 # Run with the caller's rights on Vista to Windows 10/11. Neither common-controls v6 (a
 # dependency) nor DPI awareness (a windows setting): they would change the dialog's look.
