@@ -294,9 +294,11 @@ def main():
     expect("version strings", strings, EXPECTED_STRINGS)
     expect("translation", translation, (0x0409, 1200))
 
-    facts = manifest(by_key[(RT_MANIFEST, 1)])
-    for key, value in EXPECTED_MANIFEST.items():
-        expect("manifest " + key, facts[key], value)
+    # A missing manifest is reported among the resources above.
+    if (RT_MANIFEST, 1) in by_key:
+        facts = manifest(by_key[(RT_MANIFEST, 1)])
+        for key, value in EXPECTED_MANIFEST.items():
+            expect("manifest " + key, facts[key], value)
 
     for failure in failures:
         print(failure)
