@@ -73,6 +73,9 @@ class ByteWriter {
     Word(static_cast<uint16_t>(value >> 16));
   }
   void Short(int16_t value) { Word(static_cast<uint16_t>(value)); }
+  void Rect(int16_t x, int16_t y, int16_t cx, int16_t cy) {
+    for (int16_t value : {x, y, cx, cy}) Short(value);
+  }
   void Text(const std::u16string& text) {
     for (char16_t unit : text) Word(unit);
     Word(0);
@@ -106,10 +109,7 @@ BuiltTemplate Build(const TemplateSpec& spec) {
   out.Dword(spec.exStyle);
   out.Dword(spec.style);
   out.Word(spec.declaredItemCount.value_or(static_cast<uint16_t>(spec.items.size())));
-  out.Short(spec.x);
-  out.Short(spec.y);
-  out.Short(spec.cx);
-  out.Short(spec.cy);
+  out.Rect(spec.x, spec.y, spec.cx, spec.cy);
   out.Field(spec.menu);
   out.Field(spec.windowClass);
   out.Text(spec.title);
@@ -127,10 +127,7 @@ BuiltTemplate Build(const TemplateSpec& spec) {
     out.Dword(item.helpId);
     out.Dword(item.exStyle);
     out.Dword(item.style);
-    out.Short(item.x);
-    out.Short(item.y);
-    out.Short(item.cx);
-    out.Short(item.cy);
+    out.Rect(item.x, item.y, item.cx, item.cy);
     out.Dword(item.id);
     out.Field(item.windowClass);
     out.Field(item.title);
@@ -187,28 +184,26 @@ TemplateSpec ProgramTemplateWith(const std::function<void(TemplateSpec&)>& chang
 // Every field form the layout has: named menu and class, an empty title, an ordinal item title,
 // a named item class, creation data of odd length, and weight, italic and charset all set.
 TemplateSpec EveryFieldFormTemplate() {
-  TemplateSpec spec;
-  spec.helpId = 0x2066;
-  spec.exStyle = 0x00000008;
-  spec.style = 0x80C80000 | kDsShellFont;
-  spec.x = -3;
-  spec.y = 5;
-  spec.cx = 180;
-  spec.cy = 90;
-  spec.menu = u"MainMenu";
-  spec.windowClass = u"SarnivoxPrompt";
-  spec.title = u"";
-  spec.pointSize = 8;
-  spec.weight = 700;
-  spec.italic = 1;
-  spec.charset = 128;
-  spec.face = u"MS Sans Serif";
-  spec.items = {
-      {0x1234, 0x200, 0x50000003, 7, 7, 21, 20, 1000, kStaticClass, uint16_t{128}, {}},
-      {0, 0, 0x50010000, 40, 7, 120, 12, 1001, u"SysLink", u"<a>Help</a>", {0xAA, 0xBB, 0xCC}},
-      {0, 0, 0x50010000, 40, 30, 120, 12, 1002, kButtonClass, u"x", {0x01, 0x02}},
-  };
-  return spec;
+  return ProgramTemplateWith([](TemplateSpec& spec) {
+    spec.helpId = 0x2066;
+    spec.exStyle = 0x00000008;
+    spec.style = 0x80C80000 | kDsShellFont;
+    spec.x = -3;
+    spec.y = 5;
+    spec.cx = 180;
+    spec.cy = 90;
+    spec.menu = u"MainMenu";
+    spec.windowClass = u"SarnivoxPrompt";
+    spec.title = u"";
+    spec.weight = 700;
+    spec.italic = 1;
+    spec.charset = 128;
+    spec.items = {
+        {0x1234, 0x200, 0x50000003, 7, 7, 21, 20, 1000, kStaticClass, uint16_t{128}, {}},
+        {0, 0, 0x50010000, 40, 7, 120, 12, 1001, u"SysLink", u"<a>Help</a>", {0xAA, 0xBB, 0xCC}},
+        {0, 0, 0x50010000, 40, 30, 120, 12, 1002, kButtonClass, u"x", {0x01, 0x02}},
+    };
+  });
 }
 
 // The pre-extended layout of the same prompt: style first, no version or signature words.
@@ -218,10 +213,7 @@ std::vector<uint8_t> PlainProgramTemplate() {
   out.Dword(spec.style);
   out.Dword(spec.exStyle);
   out.Word(static_cast<uint16_t>(spec.items.size()));
-  out.Short(spec.x);
-  out.Short(spec.y);
-  out.Short(spec.cx);
-  out.Short(spec.cy);
+  out.Rect(spec.x, spec.y, spec.cx, spec.cy);
   out.Field(spec.menu);
   out.Field(spec.windowClass);
   out.Text(spec.title);
@@ -231,10 +223,7 @@ std::vector<uint8_t> PlainProgramTemplate() {
     out.AlignToDword();
     out.Dword(item.style);
     out.Dword(item.exStyle);
-    out.Short(item.x);
-    out.Short(item.y);
-    out.Short(item.cx);
-    out.Short(item.cy);
+    out.Rect(item.x, item.y, item.cx, item.cy);
     out.Word(static_cast<uint16_t>(item.id));
     out.Field(item.windowClass);
     out.Field(item.title);
