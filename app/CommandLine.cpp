@@ -2,7 +2,7 @@
 // Every cut is made on the unaltered text, so the path keeps its letter case and quotes.
 #include "app/CommandLine.h"
 
-#include "core/TextRules.h"
+#include "base/TextRules.h"
 
 namespace {
 

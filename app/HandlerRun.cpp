@@ -16,9 +16,9 @@ constexpr char kCoCreateInstanceFailed[] = "CoCreateInstance failed system error
 using contract::IsSuccess;
 
 // The apartment exists only once entering it succeeded; leaving it is the owner's close.
-using UniqueApartment = core::UniqueCall<ComRuntime, &ComRuntime::Uninitialize>;
+using UniqueApartment = base::UniqueCall<ComRuntime, &ComRuntime::Uninitialize>;
 // The cleanup's reset of the main-window reference, due however the run ends.
-using MainWindowReset = core::UniqueCall<MainWindowReference, &MainWindowReference::Clear>;
+using MainWindowReset = base::UniqueCall<MainWindowReference, &MainWindowReference::Clear>;
 
 RunOutcome CarryOut(const Invocation& invocation, const FailureReporter& reporter,
                     RunPorts& ports) {
@@ -44,7 +44,7 @@ RunOutcome CarryOut(const Invocation& invocation, const FailureReporter& reporte
         FormatFailureText(kCoCreateInstanceFailed, static_cast<uint32_t>(creation)),
         RunOutcome::ComponentCreationFailed);
   }
-  const core::UniqueComPointer<contract::INetMeetingControl> component(created);
+  const base::UniqueComPointer<contract::INetMeetingControl> component(created);
 
   commandFile = OpenCommandFile(ports.files, invocation.commandFilePath, reporter);
   const CommandRequest request =

@@ -6,8 +6,8 @@
 
 #include "app/Ports.h"
 #include "command/CommandFileReader.h"
-#include "core/FailureReporter.h"
-#include "core/RunOutcome.h"
+#include "failure/FailureReporter.h"
+#include "failure/RunOutcome.h"
 
 struct RunPorts {
   ComRuntime& com;

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "contract/NetMeetingControl.h"
-#include "core/UniqueResource.h"
+#include "base/UniqueResource.h"
 
 class ComRuntime {
  public:
@@ -19,12 +19,12 @@ class ComRuntime {
 class WideStrings;
 
 // A wide string is given back to the port that made it.
-struct WideStringTraits : core::NullIsEmpty<contract::WideString> {
+struct WideStringTraits : base::NullIsEmpty<contract::WideString> {
   void Close(contract::WideString value) const;
 
   WideStrings* strings = nullptr;
 };
-using OwnedWideString = core::UniqueResource<WideStringTraits>;
+using OwnedWideString = base::UniqueResource<WideStringTraits>;
 
 // BSTRs converted from the ANSI code page.
 class WideStrings {

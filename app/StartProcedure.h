@@ -4,8 +4,8 @@
 
 #include "app/Ports.h"
 #include "contract/NetMeetingControl.h"
-#include "core/CommandRequest.h"
-#include "core/FailureReporter.h"
+#include "command/CommandRequest.h"
+#include "failure/FailureReporter.h"
 
 struct StartContext {
   contract::INetMeetingControl& component;

@@ -2,8 +2,8 @@
 // A line's meaning is its position; only param3 keeps the white space around it.
 #include "command/CommandFileReader.h"
 
-#include "core/ReadError.h"
-#include "core/TextRules.h"
+#include "command/ReadError.h"
+#include "base/TextRules.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "core/CommandRequest.h"
-#include "core/FailureReporter.h"
+#include "command/CommandRequest.h"
+#include "failure/FailureReporter.h"
 
 // Port: an open command file read line by line in text mode; closed when destroyed.
 class CommandFile {

@@ -1,10 +1,10 @@
 // Where the framework's file reading meets the reader's port: a framework file error becomes
-// the core's read error, with its reason code, so the reader knows one error type.
+// the reader's read error, with its reason code, so the reader knows one error type.
 #pragma once
 
 #include <string>
 
-#include "core/ReadError.h"
+#include "command/ReadError.h"
 #include "framework/FileException.h"
 
 // `Lines` is the framework's text file or its text-mode reader: anything with ReadString.

@@ -12,7 +12,7 @@
 #include "FuzzCheck.h"
 #include "command/CommandFileReader.h"
 #include "command/FileErrors.h"
-#include "core/FailureReporter.h"
+#include "failure/FailureReporter.h"
 #include "framework/FileException.h"
 #include "framework/TextModeReader.h"
 

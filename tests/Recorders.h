@@ -1,4 +1,4 @@
-// Recording fakes shared by the core tests: the failure display and an in-memory command file.
+// Recording fakes shared by the native tests: the failure display and an in-memory command file.
 #pragma once
 
 #include <memory>
@@ -8,7 +8,7 @@
 #include "ByteSources.h"
 #include "command/CommandFileReader.h"
 #include "command/FileErrors.h"
-#include "core/FailureReporter.h"
+#include "failure/FailureReporter.h"
 
 namespace testing_support {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/UniqueResource.h"
+#include "base/UniqueResource.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ struct LoggingTraits {
 
   std::vector<int>* closed = nullptr;
 };
-using Owner = core::UniqueResource<LoggingTraits>;
+using Owner = base::UniqueResource<LoggingTraits>;
 
 TEST(UniqueResource, ClosesOnceAtTheEndOfItsLastOwner) {
   std::vector<int> closed;
@@ -75,8 +75,8 @@ struct CountedInterface {
 TEST(UniqueComPointer, ReleasesItsOneReference) {
   CountedInterface object;
   {
-    core::UniqueComPointer<CountedInterface> pointer(&object);
-    core::UniqueComPointer<CountedInterface> moved(std::move(pointer));
+    base::UniqueComPointer<CountedInterface> pointer(&object);
+    base::UniqueComPointer<CountedInterface> moved(std::move(pointer));
   }
   EXPECT_EQ(object.releases, 1);
 }

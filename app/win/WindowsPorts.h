@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/Ports.h"
-#include "core/FailureReporter.h"
+#include "failure/FailureReporter.h"
 
 class CWinApp;
 

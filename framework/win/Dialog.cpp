@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/win/Win32Resources.h"
+#include "base/win/Win32Resources.h"
 #include "framework/DialogTemplate.h"
 
 namespace {

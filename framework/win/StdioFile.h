@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "core/win/Win32Resources.h"
+#include "base/win/Win32Resources.h"
 #include "framework/FileException.h"
 #include "framework/TextModeReader.h"
 

@@ -1,56 +1,55 @@
 #!/usr/bin/env python3
-"""Checks the program's include structure: the folders' include arrows form no cycle, and no
-portable file (outside a win/ folder) includes a Windows header. Usage: check_layers.py ROOT"""
+"""Checks the program's includes against layers.txt: a file may include from its own folder and
+from the folders its layer's row names, nothing else; and no portable file (outside a win/
+folder) includes a Windows header or Windows code. Usage: check_layers.py ROOT"""
 import os
 import re
 import sys
 
-PROGRAM_FOLDERS = ["core", "contract", "framework", "command", "app", "ui"]
-WINDOWS_HEADERS = re.compile(r'#include\s*<(windows|objbase|oleauto|guiddef|winternl)\.h>', re.I)
-PROJECT_INCLUDE = re.compile(r'#include\s*"([^"/]+)/([^"]+)"')
+# Any header of the Windows SDK that a portable file could reach for: the win*.h and ole*.h
+# families and the COM and shell headers named otherwise.
+WINDOWS_HEADER = re.compile(
+    r'#\s*include\s*<(win\w*|ole\w*|obj\w*|guiddef|unknwn|wtypes\w*|combaseapi|rpc\w*|'
+    r'shellapi|shlobj\w*|shlwapi|commctrl|commdlg|mmsystem|nt\w*|\w+api)\.h>', re.I)
+PROJECT_INCLUDE = re.compile(r'#\s*include\s*"([^"/]+)/([^"]+)"')
+# Rows of programs that exist only for Windows: their includes obey the table, but every file
+# of theirs may use Windows.
+WINDOWS_ONLY = {"tools"}
+
+
+def read_table(root):
+    """layers.txt: one row a layer, then the folders it may include."""
+    allowed = {}
+    with open(os.path.join(root, "layers.txt"), encoding="utf-8") as f:
+        for line in f:
+            fields = line.split()
+            if fields and not fields[0].startswith("#"):
+                allowed[fields[0]] = set(fields[1:])
+    return allowed
 
 
 def sources(root, folder):
     for directory, _, names in os.walk(os.path.join(root, folder)):
-        for name in names:
+        for name in sorted(names):
             if name.endswith((".h", ".cpp")):
                 yield os.path.join(directory, name)
 
 
-def find_cycle(edges):
-    """Returns one cycle as a list of folders, or None."""
-    state = {}
-
-    def visit(node, path):
-        state[node] = "open"
-        for target in sorted(edges.get(node, ())):
-            if state.get(target) == "open":
-                return path[path.index(target):] + [target]
-            if target not in state:
-                cycle = visit(target, path + [target])
-                if cycle:
-                    return cycle
-        state[node] = "done"
-        return None
-
-    for node in sorted(edges):
-        if node not in state:
-            cycle = visit(node, [node])
-            if cycle:
-                return cycle
-    return None
-
-
 def check(root):
+    """Returns the problems found and the edges seen, folder to the folders it includes."""
+    allowed = read_table(root)
     problems = []
-    edges = {}
-    for folder in PROGRAM_FOLDERS:
-        for path in sources(root, folder):
+    edges = {layer: set() for layer in allowed}
+    for layer, may_include in allowed.items():
+        unknown = sorted(may_include - set(allowed))
+        if unknown:
+            problems.append("layers.txt: %s names no layer %s" % (layer, ", ".join(unknown)))
+        for path in sources(root, layer):
             relative = os.path.relpath(path, root)
-            portable = "/win/" not in "/" + relative
+            portable = layer not in WINDOWS_ONLY and "/win/" not in "/" + relative
             for number, line in enumerate(open(path, encoding="utf-8"), 1):
                 where = "%s:%d" % (relative, number)
-                if portable and WINDOWS_HEADERS.search(line):
+                if portable and WINDOWS_HEADER.search(line):
                     problems.append("%s: a portable file includes a Windows header" % where)
                 match = PROJECT_INCLUDE.search(line)
                 if not match:
@@ -58,19 +57,19 @@ def check(root):
                 target, rest = match.groups()
                 if portable and (rest.startswith("win/") or "/win/" in rest):
                     problems.append("%s: a portable file includes Windows code" % where)
-                if target != folder and target in PROGRAM_FOLDERS:
-                    edges.setdefault(folder, set()).add(target)
-    cycle = find_cycle(edges)
-    if cycle:
-        problems.append("include cycle between folders: " + " -> ".join(cycle))
+                if target == layer:
+                    continue
+                edges[layer].add(target)
+                if target not in may_include:
+                    problems.append("%s: %s may not include %s (layers.txt)" % (where, layer, target))
     return problems, edges
 
 
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else "."
     problems, edges = check(root)
-    for folder in PROGRAM_FOLDERS:
-        print("%-9s -> %s" % (folder, ", ".join(sorted(edges.get(folder, ()))) or "(leaf)"))
+    for layer in sorted(edges):
+        print("%-9s -> %s" % (layer, ", ".join(sorted(edges[layer])) or "(leaf)"))
     for problem in problems:
         print("FAIL " + problem)
     return 1 if problems else 0

@@ -6,7 +6,7 @@
 
 #include "contract/NetMeetingControl.h"
 #include "contract/win/SystemGuid.h"
-#include "core/win/Win32Resources.h"
+#include "base/win/Win32Resources.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   const HRESULT creation = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, &created);
   // Only 0 is success in this contract, so a positive code fails too.
   if (!contract::IsSuccess(creation) || created == nullptr) return kCreateFailed;
-  const core::UniqueComPointer<contract::INetMeetingControl> control(
+  const base::UniqueComPointer<contract::INetMeetingControl> control(
       static_cast<contract::INetMeetingControl*>(created));
 
   return contract::IsSuccess(control.Get()->Stop()) ? kSucceeded : kStopFailed;

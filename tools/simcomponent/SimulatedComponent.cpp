@@ -15,8 +15,8 @@
 
 #include "contract/NetMeetingControl.h"
 #include "contract/win/SystemGuid.h"
-#include "core/TextRules.h"
-#include "core/win/Win32Resources.h"
+#include "base/TextRules.h"
+#include "base/win/Win32Resources.h"
 
 // Exported through SimControl.def; not every toolchain's headers declare the registration pair.
 STDAPI DllRegisterServer();

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/win/Win32Resources.h"
+#include "base/win/Win32Resources.h"
 #include "tools/uidriver/Fonts.h"
 #include "tools/uidriver/IconDetection.h"
 #include "tools/uidriver/KeyboardInput.h"

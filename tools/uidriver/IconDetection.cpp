@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "core/win/Win32Resources.h"
+#include "base/win/Win32Resources.h"
 #include "tools/uidriver/WindowInspection.h"
 
 namespace uidriver {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "core/win/Win32Resources.h"
+#include "base/win/Win32Resources.h"
 
 namespace uidriver {
 namespace {

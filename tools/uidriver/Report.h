@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/win/Win32Resources.h"
+#include "base/win/Win32Resources.h"
 
 namespace uidriver {
 

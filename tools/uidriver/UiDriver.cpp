@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/win/Win32Resources.h"
+#include "base/win/Win32Resources.h"
 #include "tools/uidriver/Driver.h"
 #include "tools/uidriver/Options.h"
 #include "tools/uidriver/Report.h"

@@ -1,7 +1,7 @@
 // The start confirmation dialog's handlers: icons, minimised painting, the drag icon.
 #include "ui/win/StartPromptDlg.h"
 
-#include "core/win/Win32Resources.h"
+#include "base/win/Win32Resources.h"
 
 CStartPromptDlg::CStartPromptDlg(CWnd* parent)
     : CDialog(IDD, parent),

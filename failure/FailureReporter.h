@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/RunOutcome.h"
+#include "failure/RunOutcome.h"
 
 // Port: shows one failure text to the user and returns when it is dismissed.
 class FailureDisplay {

@@ -1,8 +1,8 @@
 // Failure reporting: debug-mode message display, the end of a failed run, and the text
 // formatting they need.
-#include "core/FailureReporter.h"
+#include "failure/FailureReporter.h"
 
-#include "core/TextRules.h"
+#include "base/TextRules.h"
 
 void FailureReporter::ReportFailure(const std::string& text) const {
   if (m_debugMode) m_display.Show(text);

@@ -1,10 +1,10 @@
 // One owner for every handle-like resource: a traits type names the handle, its empty value and
-// how it is closed. Move-only; portable, so the Windows aliases and the core's ports share it.
+// how it is closed. Move-only and portable: the Windows aliases and the run's ports share it.
 #pragma once
 
 #include <utility>
 
-namespace core {
+namespace base {
 
 // Traits supply:
 //   using Handle = ...;
@@ -90,4 +90,4 @@ struct DueCallTraits {
 template <typename Target, void (Target::*Call)()>
 using UniqueCall = UniqueResource<DueCallTraits<Target, Call>>;
 
-}  // namespace core
+}  // namespace base

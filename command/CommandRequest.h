@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/TextRules.h"
+#include "base/TextRules.h"
 
 struct CommandRequest {
   std::string command;

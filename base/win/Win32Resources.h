@@ -5,7 +5,7 @@
 #include <objbase.h>
 #include <windows.h>
 
-#include "core/UniqueResource.h"
+#include "base/UniqueResource.h"
 
 namespace win {
 
@@ -17,24 +17,24 @@ struct KernelHandleTraits {
   static bool IsValid(Handle handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
   static void Close(Handle handle) { CloseHandle(handle); }
 };
-using UniqueHandle = core::UniqueResource<KernelHandleTraits>;
+using UniqueHandle = base::UniqueResource<KernelHandleTraits>;
 
-using UniqueHook = core::UniqueResource<core::ClosedBy<HHOOK, UnhookWindowsHookEx>>;
-using UniqueWindow = core::UniqueResource<core::ClosedBy<HWND, DestroyWindow>>;
-using UniqueModule = core::UniqueResource<core::ClosedBy<HMODULE, FreeLibrary>>;
-using UniqueRegistryKey = core::UniqueResource<core::ClosedBy<HKEY, RegCloseKey>>;
-using UniqueMemoryDc = core::UniqueResource<core::ClosedBy<HDC, DeleteDC>>;
+using UniqueHook = base::UniqueResource<base::ClosedBy<HHOOK, UnhookWindowsHookEx>>;
+using UniqueWindow = base::UniqueResource<base::ClosedBy<HWND, DestroyWindow>>;
+using UniqueModule = base::UniqueResource<base::ClosedBy<HMODULE, FreeLibrary>>;
+using UniqueRegistryKey = base::UniqueResource<base::ClosedBy<HKEY, RegCloseKey>>;
+using UniqueMemoryDc = base::UniqueResource<base::ClosedBy<HDC, DeleteDC>>;
 template <typename GdiHandle>
-using UniqueGdiObject = core::UniqueResource<core::ClosedBy<GdiHandle, DeleteObject>>;
+using UniqueGdiObject = base::UniqueResource<base::ClosedBy<GdiHandle, DeleteObject>>;
 
 // BeginPaint's context: EndPaint needs the window and the PAINTSTRUCT it filled.
-struct PaintTraits : core::NullIsEmpty<HDC> {
+struct PaintTraits : base::NullIsEmpty<HDC> {
   void Close(HDC) const { EndPaint(window, &paint); }
 
   HWND window = nullptr;
   PAINTSTRUCT paint{};
 };
-using UniquePaint = core::UniqueResource<PaintTraits>;
+using UniquePaint = base::UniqueResource<PaintTraits>;
 
 inline UniquePaint BeginPaintOn(HWND window) {
   PaintTraits traits;
@@ -44,12 +44,12 @@ inline UniquePaint BeginPaintOn(HWND window) {
 }
 
 // GetDC's context, given back to the window it came from.
-struct WindowDcTraits : core::NullIsEmpty<HDC> {
+struct WindowDcTraits : base::NullIsEmpty<HDC> {
   void Close(HDC dc) const { ReleaseDC(window, dc); }
 
   HWND window = nullptr;
 };
-using UniqueWindowDc = core::UniqueResource<WindowDcTraits>;
+using UniqueWindowDc = base::UniqueResource<WindowDcTraits>;
 
 inline UniqueWindowDc GetDcOf(HWND window) {
   WindowDcTraits traits;
@@ -59,13 +59,13 @@ inline UniqueWindowDc GetDcOf(HWND window) {
 
 // An object selected into a context: closing selects back what was there before, so the
 // object can be deleted afterwards.
-struct SelectionTraits : core::NullIsEmpty<HGDIOBJ> {
+struct SelectionTraits : base::NullIsEmpty<HGDIOBJ> {
   static bool IsValid(HGDIOBJ previous) { return previous != nullptr && previous != HGDI_ERROR; }
   void Close(HGDIOBJ previous) const { SelectObject(dc, previous); }
 
   HDC dc = nullptr;
 };
-using UniqueSelection = core::UniqueResource<SelectionTraits>;
+using UniqueSelection = base::UniqueResource<SelectionTraits>;
 
 inline UniqueSelection SelectInto(HDC dc, HGDIOBJ object) {
   SelectionTraits traits;
@@ -80,6 +80,6 @@ struct ComApartmentTraits {
   static bool IsValid(Handle entered) { return entered; }
   static void Close(Handle) { CoUninitialize(); }
 };
-using UniqueComApartment = core::UniqueResource<ComApartmentTraits>;
+using UniqueComApartment = base::UniqueResource<ComApartmentTraits>;
 
 }  // namespace win
