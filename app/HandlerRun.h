@@ -15,7 +15,6 @@ struct RunPorts {
   FailureDisplay& display;
   WideStrings& wideStrings;
   StartPromptFactory& prompts;
-  MainWindowReference& mainWindow;
 };
 
 RunOutcome HandlerRun(std::string_view commandLine, RunPorts& ports);

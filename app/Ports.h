@@ -1,18 +1,19 @@
-// What the run needs from the platform, as small interfaces: COM, wide strings, the prompt and
-// the application's main-window reference. Native tests put recording fakes behind them.
+// What the run needs from the platform, as small interfaces: COM, wide strings and the prompt.
+// Native tests put recording fakes behind them.
 #pragma once
 
 #include <memory>
 #include <string_view>
 
-#include "contract/NetMeetingControl.h"
 #include "base/UniqueResource.h"
+#include "contract/NetMeetingControl.h"
 
 class ComRuntime {
  public:
   virtual ~ComRuntime() = default;
-  virtual contract::Result Initialize() = 0;
-  virtual void Uninitialize() = 0;
+  // CoInitialize's result; base::EnteredComApartment says whether leaving is due.
+  virtual contract::Result EnterApartment() = 0;
+  virtual void LeaveApartment() = 0;
   virtual contract::Result CreateComponent(contract::INetMeetingControl** component) = 0;
 };
 
@@ -30,18 +31,20 @@ using OwnedWideString = base::UniqueResource<WideStringTraits>;
 class WideStrings {
  public:
   virtual ~WideStrings() = default;
-  // Empty when memory is exhausted.
+  // Never empty: throws std::bad_alloc when memory is exhausted.
   virtual OwnedWideString Allocate(std::string_view narrow) = 0;
-  // Only for OwnedWideString.
-  virtual void Free(contract::WideString value) = 0;
 
  protected:
-  // What Allocate hands out: the string, owned and given back here.
+  // What Allocate hands out: the string, owned and given back to Free.
   OwnedWideString Own(contract::WideString value) {
     WideStringTraits traits;
     traits.strings = this;
     return OwnedWideString(value, traits);
   }
+
+ private:
+  friend struct WideStringTraits;
+  virtual void Free(contract::WideString value) = 0;
 };
 
 inline void WideStringTraits::Close(contract::WideString value) const { strings->Free(value); }
@@ -52,21 +55,16 @@ enum class PromptAnswer {
   NotShown,  // the dialog could not be created; counts as no
 };
 
+// The confirmation dialog. While the object lives it is the application's main window: creating
+// it registers it, destroying it withdraws it, so the reference never outlives the dialog.
 class StartPrompt {
  public:
   virtual ~StartPrompt() = default;
   virtual PromptAnswer Ask() = 0;
 };
 
-// Creating the prompt also registers it as the application's main window.
 class StartPromptFactory {
  public:
   virtual ~StartPromptFactory() = default;
   virtual std::unique_ptr<StartPrompt> Create() = 0;
-};
-
-class MainWindowReference {
- public:
-  virtual ~MainWindowReference() = default;
-  virtual void Clear() = 0;
 };

@@ -18,18 +18,13 @@ using contract::IsSuccess;
 // One call's five BSTRs, param1 to param5.
 using ParameterSet = std::array<OwnedWideString, 5>;
 
-ParameterSet ConvertParameters(const CommandRequest& request, const StartContext& context) {
+ParameterSet ConvertParameters(const CommandRequest& request, WideStrings& wideStrings) {
   const std::string* narrow[] = {&request.param1, &request.param2, &request.param3, &request.param4,
                                  &request.param5};
   ParameterSet values;
-  for (size_t i = 0; i < values.size(); ++i) {
-    values[i] = context.wideStrings.Allocate(*narrow[i]);
-    if (!values[i]) context.reporter.AbortSilently(RunOutcome::OutOfMemory);
-  }
+  for (size_t i = 0; i < values.size(); ++i) values[i] = wideStrings.Allocate(*narrow[i]);
   return values;
 }
-
-bool IsAutomaticStart(const CommandRequest& request) { return request.autoStart == "1"; }
 
 }  // namespace
 
@@ -46,15 +41,11 @@ void CarryOutStart(const CommandRequest& request, const StartContext& context) {
     reporter.Abort(kNotInstalled, RunOutcome::NotInstalled);
   }
 
-  // param1 may be empty; param3 is untrimmed, so white space alone counts as a value.
-  if (request.param2.empty() || request.param3.empty() || request.param4.empty() ||
-      request.param5.empty()) {
-    reporter.Abort(kParameterMissing, RunOutcome::ParameterMissing);
-  }
+  if (!HasRequiredValues(request)) reporter.Abort(kParameterMissing, RunOutcome::ParameterMissing);
 
   contract::Flag configurationMatches = 0;
   {
-    const ParameterSet params = ConvertParameters(request, context);
+    const ParameterSet params = ConvertParameters(request, context.wideStrings);
     if (!IsSuccess(component.CheckConfiguration(params[0].Get(), params[1].Get(), params[2].Get(),
                                                 params[3].Get(), params[4].Get(),
                                                 &configurationMatches))) {
@@ -64,7 +55,7 @@ void CarryOutStart(const CommandRequest& request, const StartContext& context) {
 
   if (configurationMatches == 0) {
     CarryOutStop(component, reporter);
-    const ParameterSet params = ConvertParameters(request, context);
+    const ParameterSet params = ConvertParameters(request, context.wideStrings);
     if (!IsSuccess(component.UpdateConfiguration(params[0].Get(), params[1].Get(), params[2].Get(),
                                                  params[3].Get(), params[4].Get()))) {
       reporter.Abort(kUpdateFailed, RunOutcome::UpdateFailed);
@@ -72,6 +63,7 @@ void CarryOutStart(const CommandRequest& request, const StartContext& context) {
   }
 
   // The prompt is created even for an automatic start: it is the main window while it lives.
+  // It goes when this procedure ends, normally or through RunAborted, before the cleanup.
   const auto prompt = context.prompts.Create();
   const bool startNow = IsAutomaticStart(request) || prompt->Ask() == PromptAnswer::Yes;
   if (!startNow) return;

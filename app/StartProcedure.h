@@ -3,8 +3,8 @@
 #pragma once
 
 #include "app/Ports.h"
-#include "contract/NetMeetingControl.h"
 #include "command/CommandRequest.h"
+#include "contract/NetMeetingControl.h"
 #include "failure/FailureReporter.h"
 
 struct StartContext {

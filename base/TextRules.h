@@ -1,5 +1,5 @@
-// The byte-level text rules the program shares: white space and ASCII-only case folding.
-// Bytes from 0x80 up are never white space and never fold, whatever the code page.
+// The text rules the program shares: white space and ASCII-only case folding, over bytes and,
+// for the names in dialog templates, UTF-16 units. Nothing from 0x80 up is white space or folds.
 #pragma once
 
 #include <cstdint>
@@ -12,14 +12,22 @@ constexpr bool IsWhiteSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-constexpr char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+template <typename Char>
+constexpr Char FoldAscii(Char c) {
+  return (c >= Char('a') && c <= Char('z')) ? static_cast<Char>(c - Char('a') + Char('A')) : c;
+}
 
-inline bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+template <typename Char>
+bool EqualsIgnoringAsciiCase(std::basic_string_view<Char> a, std::basic_string_view<Char> b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
   }
   return true;
+}
+
+inline bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return EqualsIgnoringAsciiCase<char>(a, b);
 }
 
 inline std::string_view TrimLeft(std::string_view s) {

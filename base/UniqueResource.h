@@ -2,6 +2,7 @@
 // how it is closed. Move-only and portable: the Windows aliases and the run's ports share it.
 #pragma once
 
+#include <type_traits>
 #include <utility>
 
 namespace base {
@@ -11,6 +12,9 @@ namespace base {
 //   static Handle Invalid();          what an empty owner holds
 //   static bool IsValid(Handle);      false for every value that needs no closing
 //   void Close(Handle) const;         static too where closing needs no state
+// and may supply:
+//   using ErrorKeeper = ...;          an object alive across each close, which keeps the
+//                                     thread's last error as it was before (see base/win/)
 // Traits with state (the window a paint context belongs to, the port that freed a string)
 // travel with the handle; stateless traits cost nothing.
 template <typename Traits>
@@ -43,12 +47,39 @@ class UniqueResource : private Traits {
   // would read as the interface's own call.
   [[nodiscard]] Handle Take() noexcept { return std::exchange(m_handle, Traits::Invalid()); }
 
-  void Reset(Handle handle = Traits::Invalid()) noexcept {
-    const Handle previous = std::exchange(m_handle, handle);
-    if (Traits::IsValid(previous)) this->Close(previous);
+  // Closes what is held and holds nothing.
+  void Reset() noexcept { CloseKeepingError(std::exchange(m_handle, Traits::Invalid())); }
+
+  // Closes what is held and takes `handle`. Only for traits without state: a handle that needs
+  // state must come with its own (the overload below).
+  template <typename T = Traits, std::enable_if_t<std::is_empty_v<T>, int> = 0>
+  void Reset(Handle handle) noexcept {
+    CloseKeepingError(std::exchange(m_handle, handle));
+  }
+
+  // Closes what is held, with the state it came with, and takes `handle` with `traits`.
+  void Reset(Handle handle, Traits traits) noexcept {
+    Reset();
+    static_cast<Traits&>(*this) = std::move(traits);
+    m_handle = handle;
   }
 
  private:
+  template <typename T, typename = void>
+  struct ErrorKeeperOf {
+    struct type {};  // traits that keep no error
+  };
+  template <typename T>
+  struct ErrorKeeperOf<T, std::void_t<typename T::ErrorKeeper>> {
+    using type = typename T::ErrorKeeper;
+  };
+
+  void CloseKeepingError(Handle previous) noexcept {
+    if (!Traits::IsValid(previous)) return;
+    [[maybe_unused]] const typename ErrorKeeperOf<Traits>::type keeper;
+    this->Close(previous);
+  }
+
   Handle m_handle;
 };
 
@@ -75,19 +106,22 @@ struct ComReferenceTraits : NullIsEmpty<Interface*> {
 template <typename Interface>
 using UniqueComPointer = UniqueResource<ComReferenceTraits<Interface>>;
 
-// A call that is due once, such as leaving an apartment that was entered: the handle says
-// whether it is still due, the target is the object that makes it.
-template <typename Target, void (Target::*Call)()>
-struct DueCallTraits {
-  using Handle = bool;
-  static Handle Invalid() { return false; }
-  static bool IsValid(Handle due) { return due; }
-  void Close(Handle) const { (target->*Call)(); }
-
-  Target* target = nullptr;
+template <typename MemberFunction>
+struct TargetOf;
+template <typename Target>
+struct TargetOf<void (Target::*)()> {
+  using type = Target;
 };
 
-template <typename Target, void (Target::*Call)()>
-using UniqueCall = UniqueResource<DueCallTraits<Target, Call>>;
+// A call that is due once, such as leaving an apartment that was entered. The owner holds the
+// object the call is due on; closing makes the call.
+template <auto Call>
+struct DueCallTraits : NullIsEmpty<typename TargetOf<decltype(Call)>::type*> {
+  static void Close(typename TargetOf<decltype(Call)>::type* target) { (target->*Call)(); }
+};
+
+// For example: `const DueCall<&ComRuntime::LeaveApartment> apartment(&com);`
+template <auto Call>
+using DueCall = UniqueResource<DueCallTraits<Call>>;
 
 }  // namespace base

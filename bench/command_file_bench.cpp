@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "command/CommandFileReader.h"
-#include "command/FileErrors.h"
 #include "failure/FailureReporter.h"
 #include "framework/FileException.h"
 #include "framework/TextModeReader.h"
@@ -121,7 +120,7 @@ class PosixFileSource : public ByteSource {
 class ReaderCommandFile : public CommandFile {
  public:
   explicit ReaderCommandFile(ByteSource& source) : m_reader(source) {}
-  bool ReadString(std::string& line) override { return ReadLineTranslatingErrors(m_reader, line); }
+  bool ReadString(std::string& line) override { return m_reader.ReadString(line); }
 
  private:
   TextModeReader m_reader;

@@ -2,8 +2,8 @@
 // A line's meaning is its position; only param3 keeps the white space around it.
 #include "command/CommandFileReader.h"
 
-#include "command/ReadError.h"
 #include "base/TextRules.h"
+#include "framework/FileException.h"
 
 namespace {
 
@@ -16,13 +16,12 @@ constexpr char kRecordCutShort[] = "Read command file '%s' failed end-of-file";
 std::unique_ptr<CommandFile> OpenCommandFile(CommandFileOpener& opener,
                                              const std::string& commandFilePath,
                                              const FailureReporter& reporter) {
-  uint32_t reason = 0;
-  auto file = opener.Open(commandFilePath, reason);
-  if (!file) {
-    reporter.Abort(FormatFailureText(kOpenFailed, commandFilePath, reason),
+  try {
+    return opener.Open(commandFilePath);
+  } catch (const CFileException& error) {
+    reporter.Abort(FormatFailureText(kOpenFailed, commandFilePath, error.m_cause),
                    RunOutcome::CommandFileOpenFailed);
   }
-  return file;
 }
 
 CommandRequest ReadCommandRequest(CommandFile& file, const std::string& commandFilePath,
@@ -31,9 +30,7 @@ CommandRequest ReadCommandRequest(CommandFile& file, const std::string& commandF
   try {
     do {
       // A file without any non-blank line ends the run without a word, in debug mode too.
-      if (!file.ReadString(request.command)) {
-        reporter.AbortSilently(RunOutcome::CommandFileWithoutCommand);
-      }
+      if (!file.ReadString(request.command)) AbortRun(RunOutcome::CommandFileWithoutCommand);
       text::Trim(request.command);
     } while (request.command.empty());
 
@@ -46,8 +43,8 @@ CommandRequest ReadCommandRequest(CommandFile& file, const std::string& commandF
                        RunOutcome::CommandFileTruncated);
       }
     }
-  } catch (const ReadError& error) {
-    reporter.Abort(FormatFailureText(kReadFailed, commandFilePath, error.reason),
+  } catch (const CFileException& error) {
+    reporter.Abort(FormatFailureText(kReadFailed, commandFilePath, error.m_cause),
                    RunOutcome::CommandFileReadFailed);
   }
 

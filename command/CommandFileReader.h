@@ -2,7 +2,6 @@
 // The file itself is reached through two small ports so the reading is tested natively.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -14,17 +13,20 @@ class CommandFile {
  public:
   virtual ~CommandFile() = default;
   // Empties `line`, reads the next line without its line feed; false at the end of the file.
-  // Throws ReadError when the read itself fails.
+  // Throws CFileException (generic) when the read itself fails.
   virtual bool ReadString(std::string& line) = 0;
 };
 
-// Port: opens a command file for reading, other writers locked out, or gives the reason code.
+// Port: opens a command file for reading, other writers locked out. Throws CFileException,
+// with the reason code, when the file cannot be opened.
 class CommandFileOpener {
  public:
   virtual ~CommandFileOpener() = default;
-  virtual std::unique_ptr<CommandFile> Open(const std::string& path, uint32_t& reason) = 0;
+  virtual std::unique_ptr<CommandFile> Open(const std::string& path) = 0;
 };
 
+// Both end the run through the reporter (RunAborted) on every failure: the open, a read, a
+// record cut short, or a file without any command.
 std::unique_ptr<CommandFile> OpenCommandFile(CommandFileOpener& opener,
                                              const std::string& commandFilePath,
                                              const FailureReporter& reporter);

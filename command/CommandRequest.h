@@ -1,4 +1,5 @@
-// What a command file says: the command word and, for "start", the start record.
+// What a command file says: the command word and, for "start", the start record; and the rules
+// that read meaning into it, shared by the program and by the tools that predict what it does.
 // All fields are narrow strings in the ANSI code page.
 #pragma once
 
@@ -19,4 +20,13 @@ struct CommandRequest {
 // Only the whole word "start", in any letter case; every other word is a stop.
 inline bool IsStartCommand(const std::string& command) {
   return text::EqualsIgnoringAsciiCase(command, "start");
+}
+
+// Exactly "1", byte for byte: 01, yes or true ask first.
+inline bool IsAutomaticStart(const CommandRequest& request) { return request.autoStart == "1"; }
+
+// param1 may be empty; param3 is untrimmed, so white space alone counts as a value.
+inline bool HasRequiredValues(const CommandRequest& request) {
+  return !request.param2.empty() && !request.param3.empty() && !request.param4.empty() &&
+         !request.param5.empty();
 }

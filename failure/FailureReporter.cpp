@@ -8,17 +8,10 @@ void FailureReporter::ReportFailure(const std::string& text) const {
   if (m_debugMode) m_display.Show(text);
 }
 
-RunOutcome FailureReporter::Fail(const std::string& text, RunOutcome outcome) const {
-  ReportFailure(text);
-  return outcome;
-}
-
 void FailureReporter::Abort(const std::string& text, RunOutcome outcome) const {
   ReportFailure(text);
-  AbortSilently(outcome);
+  AbortRun(outcome);
 }
-
-void FailureReporter::AbortSilently(RunOutcome outcome) const { throw RunAborted{outcome}; }
 
 std::string FormatFailureText(std::string_view pattern, std::string_view path, uint32_t code) {
   std::string result;

@@ -1,5 +1,5 @@
-// The debug-only failure reporter, the one way a run's failures end it, and the formatting of
-// their texts. Formatting is done here, not with printf, so a path of any length is shown whole.
+// The debug-only failure reporter, the one way a failure ends a run, and the formatting of the
+// failure texts. Formatting is done here, not with printf, so a path of any length is shown whole.
 #pragma once
 
 #include <cstdint>
@@ -23,14 +23,8 @@ class FailureReporter {
   // Shows the text only in debug mode.
   void ReportFailure(const std::string& text) const;
 
-  // Before the component exists nothing needs unwinding: reports, then gives the outcome back
-  // for the caller to return.
-  [[nodiscard]] RunOutcome Fail(const std::string& text, RunOutcome outcome) const;
-
-  // After the component exists: reports, then ends the run at its one cleanup point.
+  // Reports, then ends the run at its one cleanup point (AbortRun).
   [[noreturn]] void Abort(const std::string& text, RunOutcome outcome) const;
-  // The same for the ends that show nothing, in debug mode too.
-  [[noreturn]] void AbortSilently(RunOutcome outcome) const;
 
  private:
   FailureDisplay& m_display;

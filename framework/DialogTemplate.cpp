@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "base/TextRules.h"
+
 namespace {
 
 constexpr uint16_t kExtendedVersion = 1;
@@ -75,20 +77,6 @@ class TemplateCursor {
   size_t m_position = 0;
 };
 
-char16_t FoldAsciiCase(char16_t unit) {
-  return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - u'a' + u'A') : unit;
-}
-
-// Face names select fonts without regard to case, so "ms sans serif" asks for the same font as
-// "MS Sans Serif" and gets the same treatment. Other letters compare exactly.
-bool SameFace(std::u16string_view left, std::u16string_view right) {
-  if (left.size() != right.size()) return false;
-  for (size_t i = 0; i < left.size(); ++i) {
-    if (FoldAsciiCase(left[i]) != FoldAsciiCase(right[i])) return false;
-  }
-  return true;
-}
-
 void PutWord(std::vector<uint8_t>& out, uint16_t value) {
   out.push_back(static_cast<uint8_t>(value & 0xFF));
   out.push_back(static_cast<uint8_t>(value >> 8));
@@ -96,8 +84,8 @@ void PutWord(std::vector<uint8_t>& out, uint16_t value) {
 
 }  // namespace
 
-int32_t PointSizeFromHeight(int32_t lfHeight, int32_t pixelsPerInch) {
-  if (pixelsPerInch == 0) return -1;
+std::optional<int32_t> PointSizeFromHeight(int32_t lfHeight, int32_t pixelsPerInch) {
+  if (pixelsPerInch == 0) return std::nullopt;
   const int64_t height = lfHeight < 0 ? -static_cast<int64_t>(lfHeight) : lfHeight;
   const int64_t product = height * kPointsPerInch;
   const int64_t divisor = pixelsPerInch < 0 ? -static_cast<int64_t>(pixelsPerInch) : pixelsPerInch;
@@ -106,7 +94,7 @@ int32_t PointSizeFromHeight(int32_t lfHeight, int32_t pixelsPerInch) {
   if (pixelsPerInch < 0) points = -points;
   if (points > std::numeric_limits<int32_t>::max() ||
       points < std::numeric_limits<int32_t>::min()) {
-    return -1;
+    return std::nullopt;
   }
   return static_cast<int32_t>(points);
 }
@@ -141,7 +129,9 @@ std::optional<std::vector<uint8_t>> ReplaceTemplateFont(const uint8_t* data, siz
   uint16_t pointSize = 0;
   std::u16string face;
   if (!in.Word(pointSize) || !in.Skip(4) || !in.Text(&face)) return std::nullopt;
-  if (!SameFace(face, from.face)) return std::nullopt;
+  // Face names select fonts without regard to case, so "ms sans serif" asks for the same font
+  // as "MS Sans Serif" and gets the same treatment.
+  if (!text::EqualsIgnoringAsciiCase<char16_t>(face, from.face)) return std::nullopt;
 
   // Every item is found before anything is written, so a template whose items run past its end
   // is refused whole rather than copied in part.

@@ -15,9 +15,9 @@ struct TemplateFont {
 };
 
 // The point size of a font `lfHeight` pixels high (either sign) at `pixelsPerInch`:
-// |lfHeight| * 72 / pixelsPerInch, rounded half away from zero as MulDiv rounds. -1, MulDiv's
-// failure value, when pixelsPerInch is 0 or the result does not fit in 32 bits.
-int32_t PointSizeFromHeight(int32_t lfHeight, int32_t pixelsPerInch);
+// |lfHeight| * 72 / pixelsPerInch, rounded half away from zero as MulDiv rounds. Nothing when
+// pixelsPerInch is 0 or the result does not fit in 32 bits.
+std::optional<int32_t> PointSizeFromHeight(int32_t lfHeight, int32_t pixelsPerInch);
 
 // Returns a copy of the extended dialog template [data, data + size) whose typeface is
 // `to.face` when the template asks for `from.face` (ASCII letters compared without regard to

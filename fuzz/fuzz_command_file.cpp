@@ -11,7 +11,6 @@
 
 #include "FuzzCheck.h"
 #include "command/CommandFileReader.h"
-#include "command/FileErrors.h"
 #include "failure/FailureReporter.h"
 #include "framework/FileException.h"
 #include "framework/TextModeReader.h"
@@ -183,7 +182,7 @@ class CountingCommandFile : public CommandFile {
   explicit CountingCommandFile(TextModeReader& reader) : m_reader(reader) {}
   bool ReadString(std::string& line) override {
     ++reads;
-    return ReadLineTranslatingErrors(m_reader, line);
+    return m_reader.ReadString(line);
   }
   size_t reads = 0;
 

@@ -412,7 +412,7 @@ struct PointSizeRow {
   const char* reason;
   int32_t lfHeight;
   int32_t pixelsPerInch;
-  int32_t points;
+  std::optional<int32_t> points;
 };
 
 const PointSizeRow kPointSizeRows[] = {
@@ -425,12 +425,12 @@ const PointSizeRow kPointSizeRows[] = {
     {"120 DPI, 9.6 rounds up", -16, 120, 10},
     {"120 DPI, 7.8 rounds up", 13, 120, 8},
     {"no height is no size", 0, 96, 0},
-    {"a zero divisor fails as MulDiv does", -12, 0, -1},
+    {"a zero divisor gives no size", -12, 0, std::nullopt},
     {"a negative divisor gives a negative size, a half again away from zero", -14, -96, -11},
-    {"the most negative height at 1 DPI does not fit", INT32_MIN, 1, -1},
+    {"the most negative height at 1 DPI does not fit", INT32_MIN, 1, std::nullopt},
 };
 
-TEST(PointSizeFromHeight, RoundsAsMulDiv) {
+TEST(PointSizeFromHeight, RoundsHalfAwayFromZero) {
   for (const PointSizeRow& row : kPointSizeRows) {
     SCOPED_TRACE(row.reason);
     EXPECT_EQ(PointSizeFromHeight(row.lfHeight, row.pixelsPerInch), row.points);

@@ -1,17 +1,19 @@
-// Recording fakes for the run's ports: COM, BSTRs, files, the prompt, the main window and the
-// display. They write one shared event log, so call order and cleanup order compare as a whole.
+// Recording fakes for the run's ports: COM, BSTRs, files, the prompt and the display. They write
+// one shared event log, so call order and cleanup order compare as a whole.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "Recorders.h"
 #include "app/Ports.h"
 #include "command/CommandFileReader.h"
+#include "framework/FileException.h"
 
 namespace testing_support {
 
@@ -24,7 +26,7 @@ struct EventLog {
 class FakeWideStrings : public WideStrings {
  public:
   OwnedWideString Allocate(std::string_view narrow) override {
-    if (++m_allocations == m_failAllocation) return {};
+    if (++m_allocations == m_failAllocation) throw std::bad_alloc();
     auto buffer = std::make_unique<char16_t[]>(narrow.size() + 1);
     for (size_t i = 0; i < narrow.size(); ++i) {
       buffer[i] = static_cast<char16_t>(static_cast<unsigned char>(narrow[i]));
@@ -32,9 +34,6 @@ class FakeWideStrings : public WideStrings {
     contract::WideString value = buffer.get();
     m_live[value] = {std::move(buffer), narrow.size()};
     return Own(value);
-  }
-  void Free(contract::WideString value) override {
-    EXPECT_EQ(m_live.erase(value), 1u) << "freed a string that is not live";
   }
 
   // The narrow text of a live string; fails the test for a null or stale one.
@@ -52,6 +51,10 @@ class FakeWideStrings : public WideStrings {
   void FailAllocation(size_t number) { m_failAllocation = number; }
 
  private:
+  void Free(contract::WideString value) override {
+    EXPECT_EQ(m_live.erase(value), 1u) << "freed a string that is not live";
+  }
+
   struct Allocation {
     std::unique_ptr<char16_t[]> buffer;
     size_t length;
@@ -65,11 +68,11 @@ class FakeCom : public ComRuntime {
  public:
   FakeCom(EventLog& log, contract::INetMeetingControl& component)
       : m_log(log), m_component(component) {}
-  contract::Result Initialize() override {
+  contract::Result EnterApartment() override {
     m_log.Add("CoInitialize");
     return initializeResult;
   }
-  void Uninitialize() override { m_log.Add("CoUninitialize"); }
+  void LeaveApartment() override { m_log.Add("CoUninitialize"); }
   contract::Result CreateComponent(contract::INetMeetingControl** component) override {
     m_log.Add("CoCreateInstance");
     *component = createResult == 0 ? &m_component : nullptr;
@@ -98,12 +101,9 @@ class LoggedCommandFile : public CommandFile {
 class FakeOpener : public CommandFileOpener {
  public:
   explicit FakeOpener(EventLog& log) : m_log(log) {}
-  std::unique_ptr<CommandFile> Open(const std::string& path, uint32_t& reason) override {
+  std::unique_ptr<CommandFile> Open(const std::string& path) override {
     m_log.Add("Open " + path);
-    if (openReason != 0) {
-      reason = openReason;
-      return nullptr;
-    }
+    if (openReason != 0) throw CFileException(openReason);
     return std::make_unique<LoggedCommandFile>(m_log, contents);
   }
 
@@ -114,6 +114,8 @@ class FakeOpener : public CommandFileOpener {
   EventLog& m_log;
 };
 
+// The prompt is the main window while it lives, so its creation and destruction are also the
+// reference's registration and withdrawal.
 class FakePromptFactory : public StartPromptFactory {
  public:
   explicit FakePromptFactory(EventLog& log) : m_log(log) {}
@@ -137,15 +139,6 @@ class FakePromptFactory : public StartPromptFactory {
     EventLog& m_log;
     PromptAnswer m_answer;
   };
-  EventLog& m_log;
-};
-
-class LoggedMainWindow : public MainWindowReference {
- public:
-  explicit LoggedMainWindow(EventLog& log) : m_log(log) {}
-  void Clear() override { m_log.Add("ClearMainWindow"); }
-
- private:
   EventLog& m_log;
 };
 

@@ -94,6 +94,13 @@ const SequenceCase kSequences[] = {
      kNo,
      {"IsInstalled", "CheckConfiguration", "Release"},
      true},
+    // A value that merely begins with 1 is not 1.
+    {"AutoStartTenAsks",
+     "start\n10\na\nb\nc\nd\ne\n",
+     {},
+     kNo,
+     {"IsInstalled", "CheckConfiguration", "Release"},
+     true},
     {"AutoStartEmptyAsks",
      "start\n\na\nb\nc\nd\ne\n",
      {},
@@ -203,6 +210,12 @@ const FailureCase kFailures[] = {
      {"IsInstalled", "CheckConfiguration", "Release"},
      "Unable to check NetMeeting configuration",
      RunOutcome::ConfigurationCheckFailed},
+    {"CheckFailsWithPositiveCode",
+     kAutoStart,
+     With([](auto& s) { s.check = 1; }),
+     {"IsInstalled", "CheckConfiguration", "Release"},
+     "Unable to check NetMeeting configuration",
+     RunOutcome::ConfigurationCheckFailed},
     {"StopBeforeUpdateFails",
      kAutoStart,
      With([](auto& s) {
@@ -222,9 +235,25 @@ const FailureCase kFailures[] = {
      {"IsInstalled", "CheckConfiguration", "Stop", "UpdateConfiguration", "Release"},
      "Unable to update NetMeeting configuration",
      RunOutcome::UpdateFailed},
+    {"UpdateFailsWithPositiveCode",
+     kAutoStart,
+     With([](auto& s) {
+       s.configurationMatches = 0;
+       s.update = 1;
+     }),
+     {"IsInstalled", "CheckConfiguration", "Stop", "UpdateConfiguration", "Release"},
+     "Unable to update NetMeeting configuration",
+     RunOutcome::UpdateFailed},
     {"StartFails",
      kAutoStart,
      With([](auto& s) { s.start = 0x80004005; }),
+     {"IsInstalled", "CheckConfiguration", "Start", "Release"},
+     "NetMeeting did not start",
+     RunOutcome::StartFailed},
+    // 1 is S_FALSE, a success to FAILED(); here only 0 succeeds, even with the flag set.
+    {"StartFailsWithPositiveCode",
+     kAutoStart,
+     With([](auto& s) { s.start = 1; }),
      {"IsInstalled", "CheckConfiguration", "Start", "Release"},
      "NetMeeting did not start",
      RunOutcome::StartFailed},
@@ -276,11 +305,12 @@ TEST(HandlerRun, PassesTheFiveParametersInOrderWithParam3Untrimmed) {
                           "DestroyPrompt",
                           "Release",
                           "CoUninitialize",
-                          "ClearMainWindow",
                           "CloseFile"};
   EXPECT_EQ(run.log.events, expected);
 }
 
+// The prompt, which is the main window while it lives, goes first; then the component, the
+// apartment and, last, the file.
 TEST(HandlerRun, CleanupAfterAbortRunsInOrderAfterThePromptIsGone) {
   ComponentScript script;
   script.start = 0x80004005;
@@ -288,11 +318,10 @@ TEST(HandlerRun, CleanupAfterAbortRunsInOrderAfterThePromptIsGone) {
   run.opener.contents = kAskFirst;
   run.prompts.answer = kYes;
   ASSERT_EQ(run.Run(kDebugLine), RunOutcome::StartFailed);
-  const Calls tail(run.log.events.end() - 7, run.log.events.end());
+  const Calls tail(run.log.events.end() - 6, run.log.events.end());
   const Calls expected = {"Start",          "Show: NetMeeting did not start",
                           "DestroyPrompt",  "Release",
-                          "CoUninitialize", "ClearMainWindow",
-                          "CloseFile"};
+                          "CoUninitialize", "CloseFile"};
   EXPECT_EQ(tail, expected);
 }
 
@@ -307,9 +336,8 @@ TEST(HandlerRun, CoInitializeFailureIsReportedWithoutCoUninitialize) {
     RunFixture run;
     run.com.initializeResult = static_cast<contract::Result>(0x8007000E);
     EXPECT_EQ(run.Run(debugMode ? kDebugLine : kQuietLine), RunOutcome::ComInitializeFailed);
-    Calls expected = {"CoInitialize", "ClearMainWindow"};
-    if (debugMode)
-      expected.insert(expected.begin() + 1, "Show: CoInitialize failed system error 8007000e");
+    Calls expected = {"CoInitialize"};
+    if (debugMode) expected.push_back("Show: CoInitialize failed system error 8007000e");
     EXPECT_EQ(run.log.events, expected);
   }
 }
@@ -319,7 +347,7 @@ TEST(HandlerRun, CreationFailureLeavesTheApartmentOnly) {
     RunFixture run;
     run.com.createResult = static_cast<contract::Result>(0x80040154);
     EXPECT_EQ(run.Run(debugMode ? kDebugLine : kQuietLine), RunOutcome::ComponentCreationFailed);
-    Calls expected = {"CoInitialize", "CoCreateInstance", "CoUninitialize", "ClearMainWindow"};
+    Calls expected = {"CoInitialize", "CoCreateInstance", "CoUninitialize"};
     if (debugMode) {
       expected.insert(expected.begin() + 2, "Show: CoCreateInstance failed system error 80040154");
     }
@@ -337,8 +365,7 @@ TEST(HandlerRun, OpenFailureReportsPathAndReasonThenCleansUp) {
                           "Open \"C:\\No Such\\call.txt\"",
                           "Show: Open command file '\"C:\\No Such\\call.txt\"' failed reason b",
                           "Release",
-                          "CoUninitialize",
-                          "ClearMainWindow"};
+                          "CoUninitialize"};
   EXPECT_EQ(run.log.events, expected);
 }
 

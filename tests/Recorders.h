@@ -7,7 +7,6 @@
 
 #include "ByteSources.h"
 #include "command/CommandFileReader.h"
-#include "command/FileErrors.h"
 #include "failure/FailureReporter.h"
 
 namespace testing_support {
@@ -23,7 +22,7 @@ class MemoryCommandFile : public CommandFile {
  public:
   explicit MemoryCommandFile(std::string bytes, std::vector<size_t> chunking = {})
       : m_source(std::move(bytes), std::move(chunking)), m_reader(m_source, 7) {}
-  bool ReadString(std::string& line) override { return ReadLineTranslatingErrors(m_reader, line); }
+  bool ReadString(std::string& line) override { return m_reader.ReadString(line); }
   ChunkedSource& Source() { return m_source; }
 
  private:

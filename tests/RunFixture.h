@@ -17,11 +17,10 @@ struct RunFixture {
         com(log, component),
         opener(log),
         prompts(log),
-        mainWindow(log),
         display(log) {}
 
   RunOutcome Run(const std::string& commandLine) {
-    RunPorts ports{com, opener, display, strings, prompts, mainWindow};
+    RunPorts ports{com, opener, display, strings, prompts};
     return HandlerRun(commandLine, ports);
   }
 
@@ -56,7 +55,6 @@ struct RunFixture {
   FakeCom com;
   FakeOpener opener;
   FakePromptFactory prompts;
-  LoggedMainWindow mainWindow;
   LoggedDisplay display;
 };
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "base/UniqueResource.h"
@@ -40,11 +42,89 @@ TEST(UniqueResource, AssignmentAndResetCloseWhatWasHeldFirst) {
   Owner target(1, {&closed});
   target = Owner(2, {&closed});
   EXPECT_EQ(closed, std::vector<int>{1});
-  target.Reset(3);
+  target.Reset(3, {&closed});
   EXPECT_EQ(closed, (std::vector<int>{1, 2}));
   target.Reset();
   EXPECT_EQ(closed, (std::vector<int>{1, 2, 3}));
   EXPECT_FALSE(target);
+}
+
+// Each handle is closed with the state it came with, never with its successor's.
+TEST(UniqueResource, ResetWithStateClosesTheOldHandleWithTheOldState) {
+  std::vector<int> first;
+  std::vector<int> second;
+  Owner owner(1, {&first});
+  owner.Reset(2, {&second});
+  owner.Reset();
+  EXPECT_EQ(first, std::vector<int>{1});
+  EXPECT_EQ(second, std::vector<int>{2});
+}
+
+template <typename T, typename = void>
+struct TakesBareHandle : std::false_type {};
+template <typename T>
+struct TakesBareHandle<T, std::void_t<decltype(std::declval<T&>().Reset(1))>> : std::true_type {};
+
+struct StatelessTraits {
+  using Handle = int;
+  static Handle Invalid() { return 0; }
+  static bool IsValid(Handle handle) { return handle != 0; }
+  static void Close(Handle) {}
+};
+
+// A bare handle would keep the previous handle's state, so only stateless owners accept one.
+static_assert(!TakesBareHandle<Owner>::value);
+static_assert(TakesBareHandle<base::UniqueResource<StatelessTraits>>::value);
+
+// The thread's last error, as the Windows owners keep it across a close.
+int g_lastError = 0;
+
+struct ErrorKeeper {
+  ErrorKeeper() : saved(g_lastError) {}
+  ~ErrorKeeper() { g_lastError = saved; }
+  int saved;
+};
+
+struct ErrorChangingTraits : StatelessTraits {
+  using ErrorKeeper = ::ErrorKeeper;
+  static void Close(Handle) { g_lastError = 6; }  // a close that fails and sets its own code
+};
+
+TEST(UniqueResource, CloseKeepsTheLastErrorWhereTheTraitsAskForIt) {
+  using Keeping = base::UniqueResource<ErrorChangingTraits>;
+  g_lastError = 5;
+  {
+    Keeping owner(1);
+    owner.Reset(2);
+    EXPECT_EQ(g_lastError, 5) << "Reset";
+    Keeping other(3);
+    other = std::move(owner);
+    EXPECT_EQ(g_lastError, 5) << "move assignment";
+  }
+  EXPECT_EQ(g_lastError, 5) << "destruction";
+
+  struct Forgetting : StatelessTraits {
+    static void Close(Handle) { g_lastError = 6; }
+  };
+  { base::UniqueResource<Forgetting> owner(1); }
+  EXPECT_EQ(g_lastError, 6) << "traits without a keeper leave the close's code";
+}
+
+struct Apartment {
+  int left = 0;
+  void Leave() { ++left; }
+};
+
+TEST(DueCall, MakesTheCallOnceWhenItsLastOwnerEnds) {
+  Apartment apartment;
+  {
+    base::DueCall<&Apartment::Leave> due(&apartment);
+    base::DueCall<&Apartment::Leave> moved(std::move(due));
+    EXPECT_EQ(apartment.left, 0);
+  }
+  EXPECT_EQ(apartment.left, 1);
+  { base::DueCall<&Apartment::Leave> notDue; }
+  EXPECT_EQ(apartment.left, 1);
 }
 
 TEST(UniqueResource, TakeGivesUpOwnershipWithoutClosing) {
@@ -62,7 +142,7 @@ TEST(UniqueResource, InvalidValuesAreNeverClosed) {
   for (int empty : {0, -1}) {
     Owner owner(empty, {&closed});
     EXPECT_FALSE(owner);
-    owner.Reset(empty);
+    owner.Reset(empty, {&closed});
   }
   EXPECT_TRUE(closed.empty());
 }

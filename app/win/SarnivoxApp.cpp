@@ -21,8 +21,7 @@ BOOL CSarnivoxApp::InitInstance() {
   MessageBoxDisplay display;
   BstrStrings wideStrings;
   StartPromptDialogs prompts(*this);
-  ApplicationMainWindow mainWindow(*this);
-  RunPorts ports{com, files, display, wideStrings, prompts, mainWindow};
+  RunPorts ports{com, files, display, wideStrings, prompts};
   m_nExitCode = static_cast<int>(HandlerRun(GetCommandLineA(), ports));
   return FALSE;
 }

@@ -6,15 +6,20 @@
 #include <windows.h>
 
 #include <climits>
+#include <new>
 
 #include "contract/win/SystemGuid.h"
 #include "ui/win/StartPromptDlg.h"
 
 static_assert(sizeof(contract::WideChar) == sizeof(OLECHAR), "BSTR characters are UTF-16");
 
-contract::Result WindowsComRuntime::Initialize() { return CoInitialize(nullptr); }
+contract::Result WindowsComRuntime::EnterApartment() {
+  HRESULT result = S_OK;
+  m_apartment = win::EnterComApartment(result);
+  return result;
+}
 
-void WindowsComRuntime::Uninitialize() { CoUninitialize(); }
+void WindowsComRuntime::LeaveApartment() { m_apartment.Reset(); }
 
 contract::Result WindowsComRuntime::CreateComponent(contract::INetMeetingControl** component) {
   const GUID clsid = contract::ToSystemGuid(contract::kClsidNetMeetingControl);
@@ -25,20 +30,22 @@ contract::Result WindowsComRuntime::CreateComponent(contract::INetMeetingControl
   return result;
 }
 
+// Every way this can fail comes down to memory: a length beyond int, a conversion that finds
+// no room, an allocation that fails.
 OwnedWideString BstrStrings::Allocate(std::string_view narrow) {
-  if (narrow.size() > static_cast<size_t>(INT_MAX)) return {};
+  if (narrow.size() > static_cast<size_t>(INT_MAX)) throw std::bad_alloc();
   const int narrowLength = static_cast<int>(narrow.size());
   // An empty value is an empty BSTR, never a null pointer.
   int length = 0;
   if (narrowLength > 0) {
     length = MultiByteToWideChar(CP_ACP, 0, narrow.data(), narrowLength, nullptr, 0);
-    if (length == 0) return {};
+    if (length == 0) throw std::bad_alloc();
   }
   OwnedWideString value = Own(SysAllocStringLen(nullptr, static_cast<UINT>(length)));
-  if (!value) return {};
+  if (!value) throw std::bad_alloc();
   if (length > 0 &&
       MultiByteToWideChar(CP_ACP, 0, narrow.data(), narrowLength, value.Get(), length) != length) {
-    return {};
+    throw std::bad_alloc();
   }
   return value;
 }
@@ -51,7 +58,8 @@ void MessageBoxDisplay::Show(const std::string& text) {
 
 namespace {
 
-// The dialog and its registration as the application's main window live and end together.
+// The dialog and its registration as the application's main window live and end together: the
+// registration is the one place that sets and clears the reference.
 class DialogStartPrompt : public StartPrompt {
  public:
   explicit DialogStartPrompt(CWinApp& application) : m_registration(application, m_dialog) {}
@@ -77,5 +85,3 @@ class DialogStartPrompt : public StartPrompt {
 std::unique_ptr<StartPrompt> StartPromptDialogs::Create() {
   return std::make_unique<DialogStartPrompt>(m_application);
 }
-
-void ApplicationMainWindow::Clear() { m_application.m_pMainWnd = nullptr; }

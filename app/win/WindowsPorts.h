@@ -1,22 +1,28 @@
-// The run's ports on Win32 and COM: the apartment and component, BSTRs, message boxes,
-// the confirmation dialog and the application's main-window reference.
+// The run's ports on Win32 and COM: the apartment and component, BSTRs, message boxes and the
+// confirmation dialog.
 #pragma once
 
 #include "app/Ports.h"
+#include "base/win/Win32Resources.h"
 #include "failure/FailureReporter.h"
 
 class CWinApp;
 
 class WindowsComRuntime : public ComRuntime {
  public:
-  contract::Result Initialize() override;
-  void Uninitialize() override;
+  contract::Result EnterApartment() override;
+  void LeaveApartment() override;
   contract::Result CreateComponent(contract::INetMeetingControl** component) override;
+
+ private:
+  win::UniqueComApartment m_apartment;
 };
 
 class BstrStrings : public WideStrings {
  public:
   OwnedWideString Allocate(std::string_view narrow) override;
+
+ private:
   void Free(contract::WideString value) override;
 };
 
@@ -29,15 +35,6 @@ class StartPromptDialogs : public StartPromptFactory {
  public:
   explicit StartPromptDialogs(CWinApp& application) : m_application(application) {}
   std::unique_ptr<StartPrompt> Create() override;
-
- private:
-  CWinApp& m_application;
-};
-
-class ApplicationMainWindow : public MainWindowReference {
- public:
-  explicit ApplicationMainWindow(CWinApp& application) : m_application(application) {}
-  void Clear() override;
 
  private:
   CWinApp& m_application;

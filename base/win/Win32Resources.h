@@ -5,9 +5,30 @@
 #include <objbase.h>
 #include <windows.h>
 
+#include "base/ComApartment.h"
 #include "base/UniqueResource.h"
 
 namespace win {
+
+// A close must not change the thread's last error: a failure reported after a cleanup would
+// otherwise show the close's code instead of its own.
+struct LastErrorKeeper {
+  LastErrorKeeper() : saved(GetLastError()) {}
+  ~LastErrorKeeper() { SetLastError(saved); }
+  LastErrorKeeper(const LastErrorKeeper&) = delete;
+  LastErrorKeeper& operator=(const LastErrorKeeper&) = delete;
+
+  DWORD saved;
+};
+
+template <typename Traits>
+struct KeepingLastError : Traits {
+  using ErrorKeeper = LastErrorKeeper;
+};
+
+// Every Win32 and COM owner below is one of these.
+template <typename Traits>
+using Unique = base::UniqueResource<KeepingLastError<Traits>>;
 
 // Kernel handles: CreateFile fails with INVALID_HANDLE_VALUE, most other calls with NULL, so
 // both mean none.
@@ -17,15 +38,15 @@ struct KernelHandleTraits {
   static bool IsValid(Handle handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
   static void Close(Handle handle) { CloseHandle(handle); }
 };
-using UniqueHandle = base::UniqueResource<KernelHandleTraits>;
+using UniqueHandle = Unique<KernelHandleTraits>;
 
-using UniqueHook = base::UniqueResource<base::ClosedBy<HHOOK, UnhookWindowsHookEx>>;
-using UniqueWindow = base::UniqueResource<base::ClosedBy<HWND, DestroyWindow>>;
-using UniqueModule = base::UniqueResource<base::ClosedBy<HMODULE, FreeLibrary>>;
-using UniqueRegistryKey = base::UniqueResource<base::ClosedBy<HKEY, RegCloseKey>>;
-using UniqueMemoryDc = base::UniqueResource<base::ClosedBy<HDC, DeleteDC>>;
+using UniqueHook = Unique<base::ClosedBy<HHOOK, UnhookWindowsHookEx>>;
+using UniqueWindow = Unique<base::ClosedBy<HWND, DestroyWindow>>;
+using UniqueModule = Unique<base::ClosedBy<HMODULE, FreeLibrary>>;
+using UniqueRegistryKey = Unique<base::ClosedBy<HKEY, RegCloseKey>>;
+using UniqueMemoryDc = Unique<base::ClosedBy<HDC, DeleteDC>>;
 template <typename GdiHandle>
-using UniqueGdiObject = base::UniqueResource<base::ClosedBy<GdiHandle, DeleteObject>>;
+using UniqueGdiObject = Unique<base::ClosedBy<GdiHandle, DeleteObject>>;
 
 // BeginPaint's context: EndPaint needs the window and the PAINTSTRUCT it filled.
 struct PaintTraits : base::NullIsEmpty<HDC> {
@@ -34,10 +55,10 @@ struct PaintTraits : base::NullIsEmpty<HDC> {
   HWND window = nullptr;
   PAINTSTRUCT paint{};
 };
-using UniquePaint = base::UniqueResource<PaintTraits>;
+using UniquePaint = Unique<PaintTraits>;
 
 inline UniquePaint BeginPaintOn(HWND window) {
-  PaintTraits traits;
+  KeepingLastError<PaintTraits> traits;
   traits.window = window;
   const HDC dc = BeginPaint(window, &traits.paint);
   return UniquePaint(dc, traits);
@@ -49,10 +70,10 @@ struct WindowDcTraits : base::NullIsEmpty<HDC> {
 
   HWND window = nullptr;
 };
-using UniqueWindowDc = base::UniqueResource<WindowDcTraits>;
+using UniqueWindowDc = Unique<WindowDcTraits>;
 
 inline UniqueWindowDc GetDcOf(HWND window) {
-  WindowDcTraits traits;
+  KeepingLastError<WindowDcTraits> traits;
   traits.window = window;
   return UniqueWindowDc(GetDC(window), traits);
 }
@@ -65,21 +86,28 @@ struct SelectionTraits : base::NullIsEmpty<HGDIOBJ> {
 
   HDC dc = nullptr;
 };
-using UniqueSelection = base::UniqueResource<SelectionTraits>;
+using UniqueSelection = Unique<SelectionTraits>;
 
 inline UniqueSelection SelectInto(HDC dc, HGDIOBJ object) {
-  SelectionTraits traits;
+  KeepingLastError<SelectionTraits> traits;
   traits.dc = dc;
   return UniqueSelection(SelectObject(dc, object), traits);
 }
 
 // A COM apartment entered on this thread; it exists only once entering succeeded.
 struct ComApartmentTraits {
-  using Handle = bool;
+  using Handle = bool;  // entered, so leaving is due
   static Handle Invalid() { return false; }
   static bool IsValid(Handle entered) { return entered; }
   static void Close(Handle) { CoUninitialize(); }
 };
-using UniqueComApartment = base::UniqueResource<ComApartmentTraits>;
+using UniqueComApartment = Unique<ComApartmentTraits>;
+
+// The one way in: a single-threaded apartment, entered by the rule of base/ComApartment.h.
+// `result` receives CoInitialize's result; the owner is empty unless it entered.
+inline UniqueComApartment EnterComApartment(HRESULT& result) {
+  result = CoInitialize(nullptr);
+  return UniqueComApartment(base::EnteredComApartment(result));
+}
 
 }  // namespace win

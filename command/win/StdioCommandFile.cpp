@@ -1,22 +1,19 @@
-// Adapts CStdioFile to the command-file port of the portable reader.
+// Adapts CStdioFile to the command-file ports of the portable reader.
 #include "command/win/StdioCommandFile.h"
 
-#include "command/FileErrors.h"
 #include "framework/win/StdioFile.h"
 
 namespace {
 
 class StdioCommandFile : public CommandFile {
  public:
-  bool Open(const std::string& path, uint32_t& reason) {
+  explicit StdioCommandFile(const std::string& path) {
     CFileException error;
     const UINT flags = CStdioFile::modeRead | CStdioFile::shareDenyWrite |
                        CStdioFile::modeNoInherit | CStdioFile::typeText;
-    if (m_file.Open(path.c_str(), flags, &error)) return true;
-    reason = error.m_cause;
-    return false;
+    if (!m_file.Open(path.c_str(), flags, &error)) throw error;
   }
-  bool ReadString(std::string& line) override { return ReadLineTranslatingErrors(m_file, line); }
+  bool ReadString(std::string& line) override { return m_file.ReadString(line); }
 
  private:
   CStdioFile m_file;
@@ -24,9 +21,6 @@ class StdioCommandFile : public CommandFile {
 
 }  // namespace
 
-std::unique_ptr<CommandFile> StdioCommandFileOpener::Open(const std::string& path,
-                                                          uint32_t& reason) {
-  auto file = std::make_unique<StdioCommandFile>();
-  if (!file->Open(path, reason)) return nullptr;
-  return file;
+std::unique_ptr<CommandFile> StdioCommandFileOpener::Open(const std::string& path) {
+  return std::make_unique<StdioCommandFile>(path);
 }

@@ -6,5 +6,5 @@
 
 class StdioCommandFileOpener : public CommandFileOpener {
  public:
-  std::unique_ptr<CommandFile> Open(const std::string& path, uint32_t& reason) override;
+  std::unique_ptr<CommandFile> Open(const std::string& path) override;
 };

@@ -41,24 +41,20 @@ std::optional<std::vector<uint8_t>> TemplateInSystemFont(HINSTANCE instance, UIN
   LOGFONTW logFont{};
   if (font == nullptr || GetObjectW(font, sizeof logFont, &logFont) == 0) return std::nullopt;
   const win::UniqueWindowDc screen = win::GetDcOf(nullptr);
-  const int32_t points =
+  const std::optional<int32_t> points =
       PointSizeFromHeight(logFont.lfHeight, GetDeviceCaps(screen.Get(), LOGPIXELSY));
-  if (points < 1 || points > 0xFFFF) return std::nullopt;
+  if (!points || *points < 1 || *points > 0xFFFF) return std::nullopt;
   // Read wide: under a double-byte code page the narrow face name would need converting back.
   const std::u16string face(logFont.lfFaceName,
                             logFont.lfFaceName + std::wcslen(logFont.lfFaceName));
 
   return ReplaceTemplateFont(static_cast<const uint8_t*>(bytes), SizeofResource(instance, resource),
-                             kReplacedFont, {face, static_cast<uint16_t>(points)});
+                             kReplacedFont, {face, static_cast<uint16_t>(*points)});
 }
 
 }  // namespace
 
 CDialog::CDialog(UINT templateId, CWnd* parent) : m_templateId(templateId), m_parent(parent) {}
-
-CDialog::~CDialog() {
-  if (m_hWnd != nullptr) DestroyWindow(m_hWnd);
-}
 
 INT_PTR CDialog::DoModal() {
   const win::UniqueHook helpKey(

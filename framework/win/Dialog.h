@@ -1,5 +1,6 @@
 // Modal dialogs from resource templates: the object is bound to its window at WM_INITDIALOG,
-// and F1 is turned into the application's Help command while the dialog runs.
+// and F1 is turned into the application's Help command while the dialog runs. The window is
+// the dialog manager's: it is destroyed before DoModal returns, so the object never owns one.
 #pragma once
 
 #include "framework/win/WinApp.h"
@@ -7,7 +8,6 @@
 class CDialog : public CWnd {
  public:
   explicit CDialog(UINT templateId, CWnd* parent = nullptr);
-  ~CDialog() override;
 
   // IDOK, IDCANCEL or the code given to EndDialog; -1 when the dialog cannot be shown.
   virtual INT_PTR DoModal();

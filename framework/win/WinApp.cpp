@@ -80,9 +80,6 @@ int AfxWinMain(HINSTANCE instance) {
       DispatchMessageA(&message);
     }
   }
-  if (application->m_pMainWnd != nullptr && application->m_pMainWnd->m_hWnd != nullptr) {
-    DestroyWindow(application->m_pMainWnd->m_hWnd);
-  }
   return application->ExitInstance();
 }
 

@@ -66,8 +66,9 @@ class CWinApp {
   bool m_helpFailureShown = false;
 };
 
-// Registers a window object as the application's main window for as long as it lives; declared
-// after the object it registers, so it is withdrawn first and the reference never dangles.
+// Registers a window object as the application's main window for as long as it lives: the one
+// place that sets and clears m_pMainWnd. Declared after the object it registers, so it is
+// withdrawn first and the reference never dangles.
 class MainWindowRegistration {
  public:
   MainWindowRegistration(CWinApp& application, CWnd& window)

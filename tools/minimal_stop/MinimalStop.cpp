@@ -4,9 +4,9 @@
 // Also brings in the COM and automation declarations (ole2.h).
 #include <windows.h>
 
+#include "base/win/Win32Resources.h"
 #include "contract/NetMeetingControl.h"
 #include "contract/win/SystemGuid.h"
-#include "base/win/Win32Resources.h"
 
 namespace {
 
@@ -16,9 +16,9 @@ enum ExitCode : int { kSucceeded = 0, kInitializeFailed = 1, kCreateFailed = 2, 
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  // S_FALSE (already entered) must be balanced by a leave too, so any success enters.
-  if (FAILED(CoInitialize(nullptr))) return kInitializeFailed;
-  const win::UniqueComApartment apartment(true);
+  HRESULT entered = S_OK;
+  const win::UniqueComApartment apartment = win::EnterComApartment(entered);
+  if (!apartment) return kInitializeFailed;
 
   const GUID clsid = contract::ToSystemGuid(contract::kClsidNetMeetingControl);
   const GUID iid = contract::ToSystemGuid(contract::kIidNetMeetingControl);
