@@ -33,6 +33,10 @@ const CommandLineCase kCases[] = {
     {"NameTwiceUsesRightMost", R"("C:\Sarnivox.exe" C:\Temp\Sarnivox.exe.txt)", false, ""},
     {"NameTwiceFileAfterIt", R"(C:\Sarnivox.exe /debug C:\Sarnivox.exe\ call.txt)", false,
      "call.txt"},
+    // The right-most occurrence is found in any letter case too: a search in one case only
+    // would stop at the program's own path and keep the whole rest as the path.
+    {"RightMostNameInOtherCase", R"("C:\Sarnivox\Sarnivox.exe" C:\Calls\SARNIVOX.EXE list.txt)",
+     false, "list.txt"},
     // Not found: position 0 is taken, twelve characters and the rest of that token dropped.
     {"OtherProgramName", R"("C:\Tools\Caller.exe" /debug C:\call.txt)", true, R"(C:\call.txt)"},
     {"ShortPathName", R"(C:\PROGRA~1\SARNIV~1.EXE C:\call.txt)", false, R"(C:\call.txt)"},

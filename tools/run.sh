@@ -93,23 +93,9 @@ echo "Calls on the control component:"
 if [ -s "$work/component.log" ]; then sed 's/^/  /' "$work/component.log"; else echo "  none"; fi
 echo
 
-case "$code" in
-  0) meaning="the command was carried out" ;;
-  2) meaning="empty command line" ;;
-  3) meaning="COM could not be initialised" ;;
-  4) meaning="the control component could not be created" ;;
-  5) meaning="the command file could not be opened" ;;
-  6) meaning="reading the command file failed" ;;
-  7) meaning="the command file ends inside the start record" ;;
-  8) meaning="the command file holds no command" ;;
-  9) meaning="NetMeeting is not installed, corrupt, or the wrong version" ;;
-  10) meaning="a required parameter is empty" ;;
-  11) meaning="the configuration check failed" ;;
-  12) meaning="stopping NetMeeting failed" ;;
-  13) meaning="updating the configuration failed" ;;
-  14) meaning="NetMeeting did not start" ;;
-  15) meaning="memory ran out" ;;
-  "") echo "Sarnivox.exe did not finish (see the driver's report above)"; exit 1 ;;
-  *) meaning="unexpected status" ;;
-esac
-echo "Exit status $code: $meaning."
+if [ -z "$code" ]; then
+  echo "Sarnivox.exe did not finish (see the driver's report above)"
+  exit 1
+fi
+meaning=$(python3 "$repo/tests/docs/exit_statuses.py" "$repo" meaning "$code")
+echo "Exit status $code: ${meaning:-unexpected status}."
