@@ -75,12 +75,13 @@ class FakeCom : public ComRuntime {
   void LeaveApartment() override { m_log.Add("CoUninitialize"); }
   contract::Result CreateComponent(contract::INetMeetingControl** component) override {
     m_log.Add("CoCreateInstance");
-    *component = createResult == 0 ? &m_component : nullptr;
+    *component = handsOutInterface ? &m_component : nullptr;
     return createResult;
   }
 
   contract::Result initializeResult = 0;
   contract::Result createResult = 0;
+  bool handsOutInterface = true;
 
  private:
   EventLog& m_log;

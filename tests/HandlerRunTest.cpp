@@ -331,27 +331,50 @@ TEST(HandlerRun, EmptyCommandLineDoesNothing) {
   EXPECT_TRUE(run.log.events.empty());
 }
 
+// S_FALSE (1) counts as a failure like any code but 0: the apartment is not this run's to leave.
 TEST(HandlerRun, CoInitializeFailureIsReportedWithoutCoUninitialize) {
-  for (bool debugMode : {true, false}) {
-    RunFixture run;
-    run.com.initializeResult = static_cast<contract::Result>(0x8007000E);
-    EXPECT_EQ(run.Run(debugMode ? kDebugLine : kQuietLine), RunOutcome::ComInitializeFailed);
-    Calls expected = {"CoInitialize"};
-    if (debugMode) expected.push_back("Show: CoInitialize failed system error 8007000e");
-    EXPECT_EQ(run.log.events, expected);
+  for (const uint32_t result : {0x8007000Eu, 1u}) {
+    for (bool debugMode : {true, false}) {
+      SCOPED_TRACE(testing::Message() << std::hex << result << (debugMode ? " debug" : " quiet"));
+      RunFixture run;
+      run.com.initializeResult = static_cast<contract::Result>(result);
+      EXPECT_EQ(run.Run(debugMode ? kDebugLine : kQuietLine), RunOutcome::ComInitializeFailed);
+      Calls expected = {"CoInitialize"};
+      if (debugMode) {
+        expected.push_back("Show: CoInitialize failed system error " +
+                           std::string(result == 1 ? "1" : "8007000e"));
+      }
+      EXPECT_EQ(run.log.events, expected);
+    }
   }
 }
 
+struct CreationFailureRow {
+  const char* reason;
+  uint32_t result;
+  bool handsOutInterface;
+  const char* text;
+};
+
+const CreationFailureRow kCreationFailures[] = {
+    {"class not registered", 0x80040154, false, "CoCreateInstance failed system error 80040154"},
+    {"a positive code is a failure too: what it wrote is no reference to release", 1, true,
+     "CoCreateInstance failed system error 1"},
+    {"success without an interface", 0, false, "CoCreateInstance failed system error 0"},
+};
+
 TEST(HandlerRun, CreationFailureLeavesTheApartmentOnly) {
-  for (bool debugMode : {true, false}) {
-    RunFixture run;
-    run.com.createResult = static_cast<contract::Result>(0x80040154);
-    EXPECT_EQ(run.Run(debugMode ? kDebugLine : kQuietLine), RunOutcome::ComponentCreationFailed);
-    Calls expected = {"CoInitialize", "CoCreateInstance", "CoUninitialize"};
-    if (debugMode) {
-      expected.insert(expected.begin() + 2, "Show: CoCreateInstance failed system error 80040154");
+  for (const auto& row : kCreationFailures) {
+    for (bool debugMode : {true, false}) {
+      SCOPED_TRACE(testing::Message() << row.reason << (debugMode ? ", debug" : ", quiet"));
+      RunFixture run;
+      run.com.createResult = static_cast<contract::Result>(row.result);
+      run.com.handsOutInterface = row.handsOutInterface;
+      EXPECT_EQ(run.Run(debugMode ? kDebugLine : kQuietLine), RunOutcome::ComponentCreationFailed);
+      Calls expected = {"CoInitialize", "CoCreateInstance", "CoUninitialize"};
+      if (debugMode) expected.insert(expected.begin() + 2, std::string("Show: ") + row.text);
+      EXPECT_EQ(run.log.events, expected);
     }
-    EXPECT_EQ(run.log.events, expected);
   }
 }
 
