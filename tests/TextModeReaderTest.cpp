@@ -146,7 +146,7 @@ TEST(TextModeReader, NothingIsReadAfterCtrlZ) {
 
 TEST(TextModeReader, LongLineEndedByCtrlZIsNotMeasuredPastIt) {
   // The read that brings the Ctrl-Z also makes the line outgrow the buffer; a third read fails.
-  ChunkedSource source("ab" "cd\x1A" "after", {2, 3}, /*seekable=*/true);
+  ChunkedSource source(std::string("abcd\x1A") + "after", {2, 3}, /*seekable=*/true);
   source.FailOnRead(3);
   TextModeReader reader(source, 4);
   EXPECT_EQ(ReadAllLines(reader), (std::vector<std::string>{"abcd"}));

@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "contract/NetMeetingControl.h"
-#include "contract/win/SystemGuid.h"
 #include "base/TextRules.h"
 #include "base/win/Win32Resources.h"
+#include "contract/NetMeetingControl.h"
+#include "contract/win/SystemGuid.h"
 
 // Exported through SimControl.def; not every toolchain's headers declare the registration pair.
 STDAPI DllRegisterServer();
