@@ -72,7 +72,7 @@ def first_failed_test(log):
     for line in lines:
         stripped = line.strip()
         if stripped.split(" - ")[0].split(":")[0].isdigit() and " - " in stripped:
-            return stripped.split(" - ", 1)[1].split(" (")[0]
+            return stripped.split(" - ", 1)[1].split(" (")[0].split("  #")[0]
     return "?"
 
 
