@@ -28,6 +28,23 @@ def read_table(root):
     return allowed
 
 
+def readme_table(root):
+    """The README's table of layers, in the same form as read_table's, or None without one."""
+    rows = None
+    with open(os.path.join(root, "README.md"), encoding="utf-8") as f:
+        for line in f:
+            if re.match(r"^\|\s*Layer\s*\|\s*May include\s*\|", line):
+                rows = {}
+            elif rows is not None:
+                cells = [cell.strip() for cell in line.strip().strip("|").split("|")]
+                if len(cells) != 2 or set(cells[0]) <= {"-"}:
+                    if rows:
+                        break
+                    continue
+                rows[cells[0]] = set() if cells[1] == "nothing" else set(cells[1].split())
+    return rows
+
+
 def sources(root, folder):
     for directory, _, names in os.walk(os.path.join(root, folder)):
         for name in sorted(names):
@@ -62,6 +79,8 @@ def check(root):
                 edges[layer].add(target)
                 if target not in may_include:
                     problems.append("%s: %s may not include %s (layers.txt)" % (where, layer, target))
+    if os.path.exists(os.path.join(root, "README.md")) and readme_table(root) != allowed:
+        problems.append("README.md: its table of layers differs from layers.txt")
     return problems, edges
 
 

@@ -72,6 +72,13 @@ class CheckLayersTest(unittest.TestCase):
                            "tools/U.cpp": '#include "app/C.h"\n'})
         self.assertEqual(files_with_problems(root), ["tools/U.cpp"])
 
+    def test_readme_table_must_match_the_file(self):
+        readme = ("| Layer | May include |\n|---|---|\n| base | nothing |\n| command | base |\n"
+                  "| app | base command |\n| tools | base |\n")
+        self.assertEqual(files_with_problems(tree(self, {"README.md": readme})), [])
+        drifted = readme.replace("| app | base command |", "| app | base |")
+        self.assertEqual(files_with_problems(tree(self, {"README.md": drifted})), ["README.md"])
+
 
 if __name__ == "__main__":
     unittest.main()
