@@ -188,8 +188,10 @@ def help_viewer_asks(caption, text):
     def check(log, report):
         box = the_one(report, "helpbox")
         assert box.get("process") == "other", "not the help viewer's box: %r" % box
-        assert box.get("caption") == caption.value, box
-        assert box.get("text") == text.value.format(help=help_file_of(report)), box
+        assert box.get("caption") == caption.value, "viewer's caption %r" % box.get("caption")
+        expected = text.value.format(help=help_file_of(report))
+        assert box.get("text") == expected, "viewer's text %r, expected %r" % (
+            box.get("text"), expected)
         assert box.get("dialog_still_open") == "1", "F1 closed the dialog"
     return check
 
