@@ -21,6 +21,11 @@ def main():
     parser.add_argument("--state")
     options = parser.parse_args()
     if options.list:
+        # An empty table would make an empty suite that passes: refuse it, and the listing
+        # that CMake reads fails the configuration.
+        if not CASES:
+            print("e2e.py: the case table is empty", file=sys.stderr)
+            return 1
         print(";".join(case.name for case in CASES))
         return 0
     case = next((c for c in CASES if c.name == options.case), None)

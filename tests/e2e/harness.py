@@ -6,11 +6,15 @@ import shutil
 import subprocess
 import time
 
+from cases import Either
 from report import of_kind, read_report
 
 DIALOG_TEXT = ("NetMeeting is not running and is required to receive calls.\n\n"
                "Do you want to start NetMeeting?")
 WS_EX_APPWINDOW = 0x00040000
+# The work area tools/wine/env.sh announces on the display it starts (x 100, y 40, 800 by 640),
+# as left, top, right, bottom: its centre (500, 360) is not the screen's (512, 384).
+WORK_AREA = (100, 40, 900, 680)
 
 
 def run_case(case, build, state):
@@ -33,12 +37,18 @@ class Run:
         self.cmdline_file = os.path.join(self.work, "cmdline.txt")
         self.report_file = os.path.join(self.work, "report.txt")
         self.driver_out = os.path.join(self.work, "driver.out")
+        # The registry as the driver saved it before the program started and after it ended.
+        self.registry = {(when, root): os.path.join(self.work, "registry-%s-%s.txt" % (when, root))
+                         for when in ("before", "after") for root in ("machine", "users")}
         # What the case's setup may change; see the setups in cases.py.
         self.context = {"dir": self.work, "file": os.path.join(self.files, case.file_name),
                         "exe": os.path.join(build, "Sarnivox.exe")}
         self.env = self.exe = self.file_arg = None
-        self.before = self.driver_status = None
+        self.before = self.drive_c_before = self.driver_status = None
         self.report = self.component_log = None
+
+    def drive_c(self):
+        return os.path.join(self.env["WINEPREFIX"], "drive_c")
 
 
 def windows_path(path):
@@ -111,6 +121,7 @@ def write_command_line(run):
 def launch(run):
     case, background = run.case, run.context.get("background")
     run.before = snapshot(run.work)
+    run.drive_c_before = snapshot(run.drive_c())
     with open(run.driver_out, "wb") as out:
         process = subprocess.Popen(driver_command(run), env=run.env, stdout=out,
                                    stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
@@ -144,18 +155,24 @@ def driver_command(run):
         "wine", os.path.join(run.build, "tools", "UiDriver.exe"),
         "--report", windows_path(run.report_file), "--timeout-ms", str(case.timeout_ms),
         "--exe", run.exe, "--cmdline-file", windows_path(run.cmdline_file),
+        "--registry", windows_path(run.work),
     ]
+    if case.help_stub:
+        driver.append("--help-stub")
     if "hold" in run.context:
         driver += ["--hold", windows_path(run.context["hold"])]
     return driver + actions
 
 
 def snapshot(folder):
+    """Every file and folder under `folder`: a file by its size and modification time."""
     listing = {}
     for root, dirs, files in os.walk(folder):
+        for name in dirs:
+            listing[os.path.join(root, name) + os.sep] = "folder"
         for name in files:
             path = os.path.join(root, name)
-            stat = os.stat(path)
+            stat = os.lstat(path)
             listing[path] = (stat.st_size, stat.st_mtime_ns)
     return listing
 
@@ -195,6 +212,9 @@ class Problems(list):
             check(*args)
         except AssertionError as error:
             self.append(str(error))
+        except Exception as error:  # noqa: BLE001 - a check that breaks is a verdict too
+            self.append("%s broke: %s: %s" % (getattr(check, "__qualname__", check),
+                                              type(error).__name__, error))
 
 
 def judge(run):
@@ -216,19 +236,28 @@ def judge_driver(problems, run):
     problems.expect("exit status", exits[-1]["code"] if exits else None, str(run.case.exit))
 
 
+def shortened(line, limit=300):
+    text = repr(line)
+    return text if len(text) <= limit else "%s... (%d characters)" % (text[:limit], len(text))
+
+
 def judge_calls(problems, case, component_log):
-    operations = [entry.split(" ")[0] for entry in component_log
-                  if not entry.startswith(("Create", "script-error"))]
-    if case.calls is not None:
-        problems.expect("component calls", operations, case.calls)
-    else:
-        # Memory ran out: whatever was reached, nothing after a failed allocation, one Release.
-        problems.expect("no configuration call", [op for op in operations
-                                                  if op in ("CheckConfiguration", "Start")], [])
-        problems.expect("ends with one Release", operations[-1:] + [operations.count("Release")],
-                        ["Release", 1])
-    if case.calls:
-        problems.expect("last component line", component_log[-1:], ["Release refs=0"])
+    """The component's log, whole lines: one Create line, then the calls the table lists, and no
+    script line the component could not read."""
+    errors = [line for line in component_log if line.startswith("script-error")]
+    if errors:
+        problems.append("the component's script has errors: %s" % "; ".join(map(shortened, errors)))
+    creates = [line for line in component_log if line.startswith("Create ")]
+    if creates != [case.created]:
+        problems.append("Create lines: expected [%r], got %s" % (
+            case.created, ", ".join(map(shortened, creates)) or "none"))
+    calls = [line for line in component_log
+             if not line.startswith(("Create ", "script-error"))]
+    allowed = case.calls.sequences if isinstance(case.calls, Either) else [case.calls]
+    if not any(calls == expected for expected in allowed):
+        problems.append("component calls: expected %s, got [%s]" % (
+            " or ".join("[%s]" % ", ".join(map(shortened, e)) for e in allowed),
+            ", ".join(map(shortened, calls))))
 
 
 def judge_boxes(problems, run):
@@ -250,30 +279,84 @@ def judge_dialog(problems, case, report):
 
 
 def check_dialog(record):
-    assert record["caption"] == "NetMeeting", record
-    assert record["text"] == DIALOG_TEXT, record
-    assert (record["yes"], record["no"]) == ("Yes", "No"), record
+    assert record.get("caption") == "NetMeeting", record
+    assert record.get("text") == DIALOG_TEXT, record
+    assert (record.get("yes"), record.get("no")) == ("Yes", "No"), record
     assert int(record["exstyle"], 16) & WS_EX_APPWINDOW, "no taskbar button: %r" % record
     assert record["owner"] == "0", "the dialog has an owner: %r" % record
     assert record["default"] == "1" and record["defstyle"] == "1", "Yes is not the default"
     assert record["focus"] == "1", "focus is not on Yes: %r" % record
     left, top, right, bottom = map(int, record["rect"].split(","))
-    area = list(map(int, record["workarea"].split(",")))
-    expected_left = (area[0] + area[2]) // 2 - (right - left) // 2
-    expected_top = (area[1] + area[3]) // 2 - (bottom - top) // 2
+    width, height = right - left, bottom - top
+    area = tuple(map(int, record["workarea"].split(",")))
+    expected_left = (area[0] + area[2]) // 2 - width // 2
+    expected_top = (area[1] + area[3]) // 2 - height // 2
     assert (left, top) == (expected_left, expected_top), \
-        "not centred on the work area: %r" % record
+        "not centred on the work area the program reads: %r" % record
+    # The driver reads the work area through the same call as the program; the fixture's own
+    # numbers show that it is not the screen, whose centre is (512, 384).
+    assert area == WORK_AREA, "the work area is %r, not the fixture's %r (a display the " \
+        "fixture did not start?)" % (area, WORK_AREA)
+    assert (left + width // 2, top + height // 2) == (500, 360), \
+        "not centred on the work area (500, 360): %r" % record
 
 
 def judge_files(problems, run):
+    judge_case_folder(problems, run)
+    judge_drive_c(problems, run)
+    judge_registry(problems, run)
+
+
+def judge_case_folder(problems, run):
     # The program writes nothing: only the component's log and the driver's files are new.
     after = snapshot(run.work)
-    ours = {run.log, run.report_file, run.driver_out}
+    ours = {run.log, run.report_file, run.driver_out, *run.registry.values()}
     # A case with a background writer grows its own command file.
     grown = run.context["file"] if run.context.get("background") else None
     changed = sorted(path for path in after if path not in ours
                      and run.before.get(path) != after[path] and path != grown)
     problems.expect("files written", changed, [])
+
+
+def judge_drive_c(problems, run):
+    # Measured: nothing in drive_c changes while the program and its helpers run, Wine's own
+    # processes included (tools/wine/README.md), so nothing is excused.
+    after = snapshot(run.drive_c())
+    changed = sorted(path for path in set(after) | set(run.drive_c_before)
+                     if run.drive_c_before.get(path) != after.get(path))
+    problems.expect("drive_c changes", changed, [])
+
+
+def registry_keys(text):
+    """A saved registry branch as {key line: its lines}, the header left out."""
+    keys, current = {}, None
+    for line in text.splitlines():
+        if line.startswith("["):
+            current = line
+            keys[current] = []
+        elif current is not None:
+            keys[current].append(line)
+    return keys
+
+
+def judge_registry(problems, run):
+    # Measured: the registry does not change between the driver's two saves when the program
+    # writes nothing, so the saves must be equal, key times included (tools/wine/README.md).
+    for root in ("machine", "users"):
+        texts = []
+        for when in ("before", "after"):
+            path = run.registry[(when, root)]
+            if not os.path.exists(path):
+                problems.append("no %s registry saved %s the run" % (root, when))
+                break
+            with open(path, encoding="utf-8", errors="surrogateescape") as f:
+                texts.append(f.read())
+        if len(texts) == 2 and texts[0] != texts[1]:
+            before, after = registry_keys(texts[0]), registry_keys(texts[1])
+            changed = sorted(key for key in set(before) | set(after)
+                             if before.get(key) != after.get(key))
+            problems.append("%s registry keys written: %s" % (root, changed[:20] or
+                                                              "(outside any key)"))
 
 
 def tell(run, problems):

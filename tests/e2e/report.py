@@ -3,11 +3,23 @@ quoted value escapes its quote, backslash and control characters as UiDriver's E
 import re
 
 
+class Record(dict):
+    """One line's fields by key. The line's kind is an attribute, apart from the fields, so that
+    a field named `kind` (the `unexpected` record has one) cannot pass for it."""
+
+    def __init__(self, kind):
+        super().__init__()
+        self.kind = kind
+
+    def __repr__(self):
+        return "%s %s" % (self.kind, dict.__repr__(self))
+
+
 def parse_report(text):
     records = []
     for line in text.splitlines():
         kind, _, rest = line.partition(" ")
-        record = {"kind": kind}
+        record = Record(kind)
         for match in re.finditer(r'(\w+)=("(?:[^"\\]|\\.)*"|\S*)', rest):
             key, value = match.group(1), match.group(2)
             if value.startswith('"'):
@@ -27,4 +39,4 @@ def read_report(path):
 
 
 def of_kind(records, *kinds):
-    return [record for record in records if record["kind"] in kinds]
+    return [record for record in records if record.kind in kinds]

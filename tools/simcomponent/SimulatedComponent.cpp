@@ -1,5 +1,7 @@
 // SimControl.dll: a simulated NetMeeting control component, an in-process COM server whose
 // results come from a script file and whose every call on the interface is appended to a log.
+// Its identifiers and slot layout are its own, written from the component's documentation and
+// not taken from the program's contract, so that a wrong one on either side shows.
 
 // Also brings in the COM and automation declarations (ole2.h).
 #include <windows.h>
@@ -24,39 +26,58 @@ STDAPI DllUnregisterServer();
 
 namespace {
 
-constexpr char kClsidKey[] = "Software\\Classes\\CLSID\\{7B956261-C955-11D0-9225-006097498625}";
-constexpr char kFriendlyName[] = "Sarnivox simulated NetMeeting control";
+// The control component's class.
+constexpr GUID kClsidNetMeetingControl = {
+    0x7B956261, 0xC955, 0x11D0, {0x92, 0x25, 0x00, 0x60, 0x97, 0x49, 0x86, 0x25}};
+// Its one interface, INetMeetingControl.
+constexpr GUID kIidNetMeetingControl = {
+    0x7B95625E, 0xC955, 0x11D0, {0x92, 0x25, 0x00, 0x60, 0x97, 0x49, 0x86, 0x25}};
+
+// A result code: 0 alone is success. An out-flag: nonzero means yes.
+using Result = int32_t;
+using Flag = int32_t;
+
+// INetMeetingControl's thirteen slots in the component's order: the three of IUnknown, four
+// unused, UpdateConfiguration (7), CheckConfiguration (8), one unused, IsInstalled (10),
+// Start (11) and Stop (12). The strings are BSTRs owned by the caller.
+struct INetMeetingControl : IUnknown {
+  virtual Result STDMETHODCALLTYPE Unused3() = 0;
+  virtual Result STDMETHODCALLTYPE Unused4() = 0;
+  virtual Result STDMETHODCALLTYPE Unused5() = 0;
+  virtual Result STDMETHODCALLTYPE Unused6() = 0;
+  virtual Result STDMETHODCALLTYPE UpdateConfiguration(BSTR p1, BSTR p2, BSTR p3, BSTR p4,
+                                                       BSTR p5) = 0;
+  virtual Result STDMETHODCALLTYPE CheckConfiguration(BSTR p1, BSTR p2, BSTR p3, BSTR p4, BSTR p5,
+                                                      Flag* matches) = 0;
+  virtual Result STDMETHODCALLTYPE Unused9() = 0;
+  virtual Result STDMETHODCALLTYPE IsInstalled(Flag* installed) = 0;
+  virtual Result STDMETHODCALLTYPE Start(Flag* started) = 0;
+  virtual Result STDMETHODCALLTYPE Stop() = 0;
+
+ protected:
+  ~INetMeetingControl() = default;
+};
+
+constexpr wchar_t kFriendlyName[] = L"Sarnivox simulated NetMeeting control";
 constexpr wchar_t kScriptVariable[] = L"SARNIVOX_SIM_SCRIPT";
 constexpr wchar_t kLogVariable[] = L"SARNIVOX_SIM_LOG";
-
-constexpr contract::Guid kIidUnknown = {0, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
 // Live objects, factory references and server locks: the DLL may unload only at zero.
 LONG g_moduleRefs = 0;
 
-std::string HexResult(contract::Result result) {
-  return text::LowerHex(static_cast<uint32_t>(result));
+std::string HexResult(Result result) { return text::LowerHex(static_cast<uint32_t>(result)); }
+
+// {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}, upper case, as the registry spells a class.
+std::wstring GuidText(const GUID& guid) {
+  wchar_t text[40] = {};
+  const int length = StringFromGUID2(guid, text, 40);
+  return std::wstring(text, length > 0 ? static_cast<size_t>(length - 1) : 0);
 }
 
-std::string GuidText(const contract::Guid& g) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  auto fixed = [](uint32_t value, int digits) {
-    std::string text(static_cast<size_t>(digits), '0');
-    for (int i = digits - 1; i >= 0; --i, value >>= 4)
-      text[static_cast<size_t>(i)] = kDigits[value & 0xF];
-    return text;
-  };
-  std::string text =
-      "{" + fixed(g.data1, 8) + "-" + fixed(g.data2, 4) + "-" + fixed(g.data3, 4) + "-";
-  for (int i = 0; i < 8; ++i) {
-    if (i == 2) text += "-";
-    text += fixed(g.data4[i], 2);
-  }
-  return text + "}";
-}
+std::string Narrow(const std::wstring& ascii) { return std::string(ascii.begin(), ascii.end()); }
 
 // Length from the BSTR's prefix, so embedded NULs are shown rather than ending the string.
-std::string BstrText(contract::WideString text) {
+std::string BstrText(BSTR text) {
   if (text == nullptr) return "null";
   static const char kDigits[] = "0123456789abcdef";
   const UINT length = SysStringLen(text);
@@ -235,96 +256,87 @@ class Script {
   std::vector<std::string> m_errors;
 };
 
-class SimulatedControl final : public contract::INetMeetingControl {
+class SimulatedControl final : public INetMeetingControl {
  public:
   SimulatedControl(Script script, CallLog log)
       : m_script(std::move(script)), m_log(std::move(log)) {
     InterlockedIncrement(&g_moduleRefs);
   }
 
-  contract::Result SARNIVOX_COMCALL QueryInterface(const contract::Guid& iid,
-                                                   void** object) override {
-    contract::Result result = E_NOINTERFACE;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+    HRESULT result = E_NOINTERFACE;
     if (object == nullptr) {
       result = E_POINTER;
-    } else if (iid == kIidUnknown || iid == contract::kIidNetMeetingControl) {
+    } else if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, kIidNetMeetingControl)) {
       InterlockedIncrement(&m_refs);
-      *object = static_cast<contract::INetMeetingControl*>(this);
+      *object = static_cast<INetMeetingControl*>(this);
       result = S_OK;
     } else {
       *object = nullptr;
     }
-    m_log.Write("QueryInterface " + GuidText(iid) + " -> " + HexResult(result));
+    m_log.Write("QueryInterface " + Narrow(GuidText(iid)) + " -> " + HexResult(result));
     return result;
   }
 
-  uint32_t SARNIVOX_COMCALL AddRef() override {
-    const auto refs = static_cast<uint32_t>(InterlockedIncrement(&m_refs));
+  ULONG STDMETHODCALLTYPE AddRef() override {
+    const auto refs = static_cast<ULONG>(InterlockedIncrement(&m_refs));
     m_log.Write("AddRef refs=" + std::to_string(refs));
     return refs;
   }
 
-  uint32_t SARNIVOX_COMCALL Release() override {
-    const auto refs = static_cast<uint32_t>(InterlockedDecrement(&m_refs));
+  ULONG STDMETHODCALLTYPE Release() override {
+    const auto refs = static_cast<ULONG>(InterlockedDecrement(&m_refs));
     m_log.Write("Release refs=" + std::to_string(refs));
     if (refs == 0) delete this;
     return refs;
   }
 
-  contract::Result SARNIVOX_COMCALL Unused3() override { return Unused("Unused3"); }
-  contract::Result SARNIVOX_COMCALL Unused4() override { return Unused("Unused4"); }
-  contract::Result SARNIVOX_COMCALL Unused5() override { return Unused("Unused5"); }
-  contract::Result SARNIVOX_COMCALL Unused6() override { return Unused("Unused6"); }
-  contract::Result SARNIVOX_COMCALL Unused9() override { return Unused("Unused9"); }
+  Result STDMETHODCALLTYPE Unused3() override { return Unused("Unused3"); }
+  Result STDMETHODCALLTYPE Unused4() override { return Unused("Unused4"); }
+  Result STDMETHODCALLTYPE Unused5() override { return Unused("Unused5"); }
+  Result STDMETHODCALLTYPE Unused6() override { return Unused("Unused6"); }
+  Result STDMETHODCALLTYPE Unused9() override { return Unused("Unused9"); }
 
-  contract::Result SARNIVOX_COMCALL UpdateConfiguration(contract::WideString p1,
-                                                        contract::WideString p2,
-                                                        contract::WideString p3,
-                                                        contract::WideString p4,
-                                                        contract::WideString p5) override {
+  Result STDMETHODCALLTYPE UpdateConfiguration(BSTR p1, BSTR p2, BSTR p3, BSTR p4,
+                                               BSTR p5) override {
     return Answer(Operation::kUpdateConfiguration,
                   "UpdateConfiguration" + Arguments(p1, p2, p3, p4, p5), nullptr);
   }
 
-  contract::Result SARNIVOX_COMCALL CheckConfiguration(
-      contract::WideString p1, contract::WideString p2, contract::WideString p3,
-      contract::WideString p4, contract::WideString p5, contract::Flag* matches) override {
+  Result STDMETHODCALLTYPE CheckConfiguration(BSTR p1, BSTR p2, BSTR p3, BSTR p4, BSTR p5,
+                                              Flag* matches) override {
     return Answer(Operation::kCheckConfiguration,
                   "CheckConfiguration" + Arguments(p1, p2, p3, p4, p5), matches);
   }
 
-  contract::Result SARNIVOX_COMCALL IsInstalled(contract::Flag* installed) override {
+  Result STDMETHODCALLTYPE IsInstalled(Flag* installed) override {
     return Answer(Operation::kIsInstalled, "IsInstalled", installed);
   }
 
-  contract::Result SARNIVOX_COMCALL Start(contract::Flag* started) override {
+  Result STDMETHODCALLTYPE Start(Flag* started) override {
     return Answer(Operation::kStart, "Start", started);
   }
 
-  contract::Result SARNIVOX_COMCALL Stop() override {
-    return Answer(Operation::kStop, "Stop", nullptr);
-  }
+  Result STDMETHODCALLTYPE Stop() override { return Answer(Operation::kStop, "Stop", nullptr); }
 
  private:
   ~SimulatedControl() { InterlockedDecrement(&g_moduleRefs); }
 
-  static std::string Arguments(contract::WideString p1, contract::WideString p2,
-                               contract::WideString p3, contract::WideString p4,
-                               contract::WideString p5) {
+  static std::string Arguments(BSTR p1, BSTR p2, BSTR p3, BSTR p4, BSTR p5) {
     std::string text;
-    for (contract::WideString argument : {p1, p2, p3, p4, p5}) text += " " + BstrText(argument);
+    for (BSTR argument : {p1, p2, p3, p4, p5}) text += " " + BstrText(argument);
     return text;
   }
 
-  contract::Result Unused(const char* name) {
+  Result Unused(const char* name) {
     m_log.Write(std::string(name) + " -> " + HexResult(E_NOTIMPL));
     return E_NOTIMPL;
   }
 
   // flagOut is null for operations without an out-flag.
-  contract::Result Answer(Operation operation, std::string line, contract::Flag* flagOut) {
+  Result Answer(Operation operation, std::string line, Flag* flagOut) {
     const Behaviour& behaviour = m_script.For(operation);
-    auto result = static_cast<contract::Result>(behaviour.result);
+    auto result = static_cast<Result>(behaviour.result);
     bool writeFlag = HasFlag(operation) && (behaviour.result == 0 || behaviour.flagGiven);
     if (writeFlag && flagOut == nullptr) {
       result = E_POINTER;
@@ -332,7 +344,7 @@ class SimulatedControl final : public contract::INetMeetingControl {
     }
     line += " -> " + HexResult(result);
     if (writeFlag) {
-      *flagOut = static_cast<contract::Flag>(behaviour.flag);
+      *flagOut = static_cast<Flag>(behaviour.flag);
       line += " flag=" + std::to_string(*flagOut);
     }
     m_log.Write(line);
@@ -377,8 +389,7 @@ class ClassFactory final : public IClassFactory {
     for (const std::string& error : script.Errors()) log.Write(error);
     auto result = static_cast<HRESULT>(script.For(Operation::kCreate).result);
     if (result == S_OK && outer != nullptr) result = CLASS_E_NOAGGREGATION;
-    if (result == S_OK && !contract::SameGuid(iid, kIidUnknown) &&
-        !contract::SameGuid(iid, contract::kIidNetMeetingControl))
+    if (result == S_OK && !IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, kIidNetMeetingControl))
       result = E_NOINTERFACE;
     SimulatedControl* control = nullptr;
     if (result == S_OK) {
@@ -386,7 +397,7 @@ class ClassFactory final : public IClassFactory {
       if (control == nullptr) result = E_OUTOFMEMORY;
     }
     log.Write("Create -> " + HexResult(result));
-    if (control != nullptr) *object = static_cast<contract::INetMeetingControl*>(control);
+    if (control != nullptr) *object = static_cast<INetMeetingControl*>(control);
     return result;
   }
 
@@ -401,29 +412,35 @@ class ClassFactory final : public IClassFactory {
 
 ClassFactory g_factory;
 
-LSTATUS CreateKey(HKEY parent, const char* subKey, win::UniqueRegistryKey& key) {
+// Per user: HKCU\Software\Classes\CLSID\{...}, the class spelled from its own GUID.
+std::wstring ClassKey() {
+  return L"Software\\Classes\\CLSID\\" + GuidText(kClsidNetMeetingControl);
+}
+
+LSTATUS CreateKey(HKEY parent, const std::wstring& subKey, win::UniqueRegistryKey& key) {
   HKEY created = nullptr;
-  const LSTATUS status = RegCreateKeyExA(parent, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                         KEY_WRITE, nullptr, &created, nullptr);
+  const LSTATUS status =
+      RegCreateKeyExW(parent, subKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
+                      nullptr, &created, nullptr);
   key.Reset(status == ERROR_SUCCESS ? created : nullptr);
   return status;
 }
 
-LSTATUS SetString(HKEY key, const char* name, const std::string& value) {
-  return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                        static_cast<DWORD>(value.size() + 1));
+LSTATUS SetString(HKEY key, const wchar_t* name, const std::wstring& value) {
+  return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                        static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
 }
 
 // The full path of this DLL, whatever process loaded it.
-bool OwnPath(std::string* path) {
+bool OwnPath(std::wstring* path) {
   HMODULE self = nullptr;
-  if (!GetModuleHandleExA(
+  if (!GetModuleHandleExW(
           GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-          reinterpret_cast<LPCSTR>(&g_moduleRefs), &self))
+          reinterpret_cast<LPCWSTR>(&g_moduleRefs), &self))
     return false;
-  std::string buffer(MAX_PATH, '\0');
+  std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD length = GetModuleFileNameA(self, buffer.data(), static_cast<DWORD>(buffer.size()));
+    const DWORD length = GetModuleFileNameW(self, buffer.data(), static_cast<DWORD>(buffer.size()));
     if (length == 0) return false;
     if (length < buffer.size()) {
       buffer.resize(length);
@@ -439,8 +456,7 @@ bool OwnPath(std::string* path) {
 STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* object) {
   if (object == nullptr) return E_POINTER;
   *object = nullptr;
-  if (!contract::SameGuid(clsid, contract::kClsidNetMeetingControl))
-    return CLASS_E_CLASSNOTAVAILABLE;
+  if (!IsEqualCLSID(clsid, kClsidNetMeetingControl)) return CLASS_E_CLASSNOTAVAILABLE;
   return g_factory.QueryInterface(iid, object);
 }
 
@@ -450,20 +466,20 @@ STDAPI DllCanUnloadNow() {
 
 // Per user, so registering needs no administrator.
 STDAPI DllRegisterServer() {
-  std::string path;
+  std::wstring path;
   if (!OwnPath(&path)) return HRESULT_FROM_WIN32(GetLastError());
   win::UniqueRegistryKey classKey;
-  LSTATUS status = CreateKey(HKEY_CURRENT_USER, kClsidKey, classKey);
+  LSTATUS status = CreateKey(HKEY_CURRENT_USER, ClassKey(), classKey);
   if (status == ERROR_SUCCESS) status = SetString(classKey.Get(), nullptr, kFriendlyName);
   win::UniqueRegistryKey serverKey;
-  if (status == ERROR_SUCCESS) status = CreateKey(classKey.Get(), "InprocServer32", serverKey);
+  if (status == ERROR_SUCCESS) status = CreateKey(classKey.Get(), L"InprocServer32", serverKey);
   if (status == ERROR_SUCCESS) status = SetString(serverKey.Get(), nullptr, path);
-  if (status == ERROR_SUCCESS) status = SetString(serverKey.Get(), "ThreadingModel", "Apartment");
+  if (status == ERROR_SUCCESS) status = SetString(serverKey.Get(), L"ThreadingModel", L"Apartment");
   return HRESULT_FROM_WIN32(status);
 }
 
 STDAPI DllUnregisterServer() {
-  const LSTATUS status = RegDeleteTreeA(HKEY_CURRENT_USER, kClsidKey);
+  const LSTATUS status = RegDeleteTreeW(HKEY_CURRENT_USER, ClassKey().c_str());
   // Already gone is what unregistering wants.
   return status == ERROR_FILE_NOT_FOUND ? S_OK : HRESULT_FROM_WIN32(status);
 }

@@ -1,14 +1,15 @@
-// Font facts for the Wine tests: GetTextFace on the faces a Windows desktop has, and the
-// program's dialog template measured in both fonts, by dialogs this process creates and destroys.
+// Font facts for the Wine tests: GetTextFace on the faces a Windows desktop has, the stock GUI
+// font's LOGFONT, and the start prompt measured by a hidden dialog this process makes and ends.
 #include "tools/uidriver/Fonts.h"
 
-#include <cstdlib>
+#include <windows.h>
+
 #include <cwchar>
 #include <string>
 #include <vector>
 
 #include "base/win/Win32Resources.h"
-#include "framework/DialogTemplate.h"
+#include "tools/uidriver/Text.h"
 
 namespace uidriver {
 namespace {
@@ -35,60 +36,31 @@ std::string OuterSize(const std::vector<uint8_t>& dialogTemplate) {
   return std::to_string(rect.right - rect.left) + "x" + std::to_string(rect.bottom - rect.top);
 }
 
-// The system font as a double-byte system puts it in a dialog: the stock GUI font's face, at
-// its height in points on this screen.
-bool SystemFont(std::u16string& face, uint16_t& points) {
-  HGDIOBJ font = GetStockObject(DEFAULT_GUI_FONT);
-  if (font == nullptr) font = GetStockObject(SYSTEM_FONT);
-  LOGFONTW logFont{};
-  if (font == nullptr || GetObjectW(font, sizeof logFont, &logFont) == 0) return false;
-  const win::UniqueWindowDc screen = win::GetDcOf(nullptr);
-  const int pixelsPerInch = GetDeviceCaps(screen.Get(), LOGPIXELSY);
-  if (pixelsPerInch <= 0) return false;
-  points =
-      static_cast<uint16_t>((std::abs(logFont.lfHeight) * 72 + pixelsPerInch / 2) / pixelsPerInch);
-  face.assign(logFont.lfFaceName, logFont.lfFaceName + std::wcslen(logFont.lfFaceName));
-  return points > 0;
-}
-
 }  // namespace
 
 Record FacesRecord() {
   const win::UniqueWindowDc screen = win::GetDcOf(nullptr);
   const win::UniqueMemoryDc dc(CreateCompatibleDC(screen.Get()));
+  LOGFONTW gui{};
+  const HGDIOBJ stock = GetStockObject(DEFAULT_GUI_FONT);
+  const bool described = stock != nullptr && GetObjectW(stock, sizeof gui, &gui) != 0;
   Record record("faces");
   record.Str("marlett", SelectedFace(dc.Get(), L"Marlett"))
       .Str("ms_sans_serif", SelectedFace(dc.Get(), L"MS Sans Serif"))
       .Str("ms_shell_dlg", SelectedFace(dc.Get(), L"MS Shell Dlg"))
       .Num("dbcs", GetSystemMetrics(SM_DBCSENABLED))
-      .Num("codepage", GetACP());
+      .Num("codepage", GetACP())
+      .Str("gui_face", described ? Utf8(gui.lfFaceName) : std::string())
+      .Raw("gui_height", described ? std::to_string(gui.lfHeight) : "none")
+      .Num("dpi", GetDeviceCaps(screen.Get(), LOGPIXELSY));
   return record;
 }
 
-std::optional<Record> TemplateSizesRecord(const std::string& exe, int templateId) {
-  const win::UniqueModule program(LoadLibraryExA(
-      exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
-  const HRSRC resource =
-      program ? FindResourceA(program.Get(), MAKEINTRESOURCEA(templateId), RT_DIALOG) : nullptr;
-  const HGLOBAL loaded = resource != nullptr ? LoadResource(program.Get(), resource) : nullptr;
-  const auto* bytes =
-      static_cast<const uint8_t*>(loaded != nullptr ? LockResource(loaded) : nullptr);
-  if (bytes == nullptr) return std::nullopt;
-  const std::vector<uint8_t> asBuilt(bytes, bytes + SizeofResource(program.Get(), resource));
-
-  std::u16string face;
-  uint16_t points = 0;
-  if (!SystemFont(face, points)) return std::nullopt;
-  const auto inSystemFont =
-      ReplaceTemplateFont(asBuilt.data(), asBuilt.size(), {u"MS Sans Serif", 8}, {face, points});
-  if (!inSystemFont) return std::nullopt;
-
+Record TemplateRecord(const DialogFont& font) {
   Record record("template");
-  record.Num("id", templateId)
-      .Raw("template_font", OuterSize(asBuilt))
-      .Raw("system_font", OuterSize(*inSystemFont))
-      .Str("system_face", Utf8(std::wstring(face.begin(), face.end())))
-      .Num("system_points", points);
+  record.Str("face", Utf8(font.face))
+      .Num("points", font.points)
+      .Raw("size", OuterSize(PromptTemplate(font)));
   return record;
 }
 

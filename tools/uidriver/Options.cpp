@@ -31,40 +31,57 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
   return true;
 }
 
+// "<points>:<face>": points 1 to 65535 as a template stores them, a face that fits a LOGFONT.
+bool ParseTemplateFont(const std::string& text, Action& action) {
+  const size_t colon = text.find(':');
+  if (colon == std::string::npos || colon == 0 || colon > 5) return false;
+  const std::string points = text.substr(0, colon);
+  if (points.find_first_not_of("0123456789") != std::string::npos) return false;
+  const unsigned long value = std::strtoul(points.c_str(), nullptr, 10);
+  const std::string face = text.substr(colon + 1);
+  if (value == 0 || value > 0xFFFF || face.empty() || face.size() >= LF_FACESIZE) return false;
+  const int length =
+      MultiByteToWideChar(CP_ACP, 0, face.data(), static_cast<int>(face.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, face.data(), static_cast<int>(face.size()), &wide[0], length);
+  action = {ActionKind::TemplateSizes, text, {wide, static_cast<uint16_t>(value)}};
+  return length > 0;
+}
+
 bool ParseAction(const std::string& text, Action& action) {
   static const char* const kAnswers[] = {"yes", "no", "enter", "escape", "close", "altf4", "none"};
   if (text == "msgbox") {
-    action = {ActionKind::MessageBox, ""};
+    action = {ActionKind::MessageBox, "", {}};
   } else if (text == "f1") {
-    action = {ActionKind::F1, ""};
+    action = {ActionKind::F1, "", {}};
   } else if (text == "helpbox") {
-    action = {ActionKind::HelpBox, ""};
+    action = {ActionKind::HelpBox, "", {}};
   } else if (text == "wait-exit") {
-    action = {ActionKind::WaitExit, ""};
+    action = {ActionKind::WaitExit, "", {}};
   } else if (text == "kill") {
-    action = {ActionKind::Kill, ""};
+    action = {ActionKind::Kill, "", {}};
   } else if (text == "faces") {
-    action = {ActionKind::Faces, ""};
+    action = {ActionKind::Faces, "", {}};
+  } else if (text == "helprequest") {
+    action = {ActionKind::HelpRequest, "", {}};
+  } else if (text == "template") {
+    action = {ActionKind::TemplateSizes, "", PromptTemplateFont()};
   } else if (text.rfind("template:", 0) == 0) {
-    const std::string id = text.substr(9);
-    if (id.empty() || id.size() > 5 || id.find_first_not_of("0123456789") != std::string::npos) {
-      return false;
-    }
-    action = {ActionKind::TemplateSizes, id};
+    return ParseTemplateFont(text.substr(9), action);
   } else if (text.rfind("dialog:", 0) == 0) {
     const std::string answer = text.substr(7);
     if (std::find(std::begin(kAnswers), std::end(kAnswers), answer) == std::end(kAnswers)) {
       return false;
     }
-    action = {ActionKind::Dialog, answer};
+    action = {ActionKind::Dialog, answer, {}};
   } else if (text.rfind("respond:", 0) == 0) {
     const std::string answer = text.substr(8);
     if (answer != "yes" && answer != "no") return false;
-    action = {ActionKind::Respond, answer};
+    action = {ActionKind::Respond, answer, {}};
   } else if (text.rfind("sleep:", 0) == 0) {
     const std::string ms = text.substr(6);
     if (ms.empty() || ms.find_first_not_of("0123456789") != std::string::npos) return false;
-    action = {ActionKind::Sleep, ms};
+    action = {ActionKind::Sleep, ms, {}};
   } else {
     return false;
   }
@@ -78,8 +95,11 @@ std::string ParseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
-    if (arg == "--report" || arg == "--timeout-ms" || arg == "--exe" || arg == "--cmdline" ||
-        arg == "--cmdline-file" || arg == "--cwd" || arg == "--dialog-caption" || arg == "--hold") {
+    if (arg == "--help-stub") {
+      options.helpStub = true;
+    } else if (arg == "--report" || arg == "--timeout-ms" || arg == "--exe" || arg == "--cmdline" ||
+               arg == "--cmdline-file" || arg == "--cwd" || arg == "--dialog-caption" ||
+               arg == "--hold" || arg == "--registry") {
       if (!hasValue) return "missing value for " + arg;
       const std::string value = argv[++i];
       if (arg == "--report") {
@@ -106,6 +126,8 @@ std::string ParseOptions(int argc, char** argv, Options& options) {
         options.directory = ToWindowsPath(value);
       } else if (arg == "--hold") {
         options.holdForWriting = ToWindowsPath(value);
+      } else if (arg == "--registry") {
+        options.registryFolder = ToWindowsPath(value);
       } else {
         options.dialogCaption = value;
       }
@@ -117,9 +139,14 @@ std::string ParseOptions(int argc, char** argv, Options& options) {
   }
   if (!hasReport) return "--report is required";
   if (!options.hasCommandLine) return "--cmdline or --cmdline-file is required";
+  for (const Action& action : options.actions) {
+    if (action.kind == ActionKind::HelpRequest && !options.helpStub) {
+      return "helprequest needs --help-stub";
+    }
+  }
   if (options.actions.empty() || (options.actions.back().kind != ActionKind::WaitExit &&
                                   options.actions.back().kind != ActionKind::Kill)) {
-    options.actions.push_back({ActionKind::WaitExit, ""});
+    options.actions.push_back({ActionKind::WaitExit, "", {}});
   }
   return {};
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/uidriver/PromptTemplate.h"
+
 namespace uidriver {
 
 enum class ActionKind {
@@ -14,6 +16,7 @@ enum class ActionKind {
   Dialog,
   F1,
   HelpBox,
+  HelpRequest,
   WaitExit,
   Kill,
   Sleep,
@@ -25,6 +28,8 @@ enum class ActionKind {
 struct Action {
   ActionKind kind;
   std::string argument;
+  // For TemplateSizes: the font to make the start prompt in.
+  DialogFont font;
 };
 
 struct Options {
@@ -37,16 +42,21 @@ struct Options {
   std::string directory;
   std::string dialogCaption = "NetMeeting";
   std::string holdForWriting;
+  // Stand in for the help viewer from before the program starts.
+  bool helpStub = false;
+  // Where to save the registry before the program starts and after it ends; empty: not saved.
+  std::string registryFolder;
   std::vector<Action> actions;
 };
 
 inline constexpr char kUsage[] =
     "usage: UiDriver.exe --report <file> [--timeout-ms N] [--exe <path>]\n"
     "         (--cmdline <command line> | --cmdline-file <file>) [--cwd <dir>]\n"
-    "         [--dialog-caption <text>] [--hold <file>] [action ...]\n"
+    "         [--dialog-caption <text>] [--hold <file>] [--help-stub]\n"
+    "         [--registry <folder>] [action ...]\n"
     "actions: msgbox | dialog:yes|no|enter|escape|close|altf4|none | f1 | helpbox |\n"
-    "         respond:yes|no | sleep:<ms> | kill | wait-exit (implied at the end) |\n"
-    "         faces | template:<id> (needs --exe)\n";
+    "         helprequest (needs --help-stub) | respond:yes|no | sleep:<ms> | kill |\n"
+    "         wait-exit (implied at the end) | faces | template[:<points>:<face>]\n";
 
 // Returns an empty string on success, else what was wrong. `wait-exit` is added at the end
 // unless the actions end with it or with `kill`.

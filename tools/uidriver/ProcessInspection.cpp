@@ -4,7 +4,7 @@
 
 #include <winternl.h>
 
-#include "tools/uidriver/Report.h"
+#include "tools/uidriver/Text.h"
 
 namespace uidriver {
 

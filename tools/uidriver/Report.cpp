@@ -1,5 +1,5 @@
-// The report's encoding: escaping of text values, the bare formats, and the file it is written to.
-// Each line reaches the disk as soon as it is recorded.
+// The report's encoding: escaping of text values, and the file it is written to. Each line
+// reaches the disk as soon as it is recorded.
 #include "tools/uidriver/Report.h"
 
 #include <cstdio>
@@ -40,27 +40,6 @@ std::string Escape(const std::string& value) {
 }
 
 }  // namespace
-
-std::string Utf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], size,
-                      nullptr, nullptr);
-  return out;
-}
-
-std::string Hex32(DWORD value) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "0x%08lx", static_cast<unsigned long>(value));
-  return buf;
-}
-
-std::string RectText(const RECT& r) {
-  return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
-         "," + std::to_string(r.bottom);
-}
 
 Record& Record::Str(const char* key, const std::string& value) {
   m_line += std::string(" ") + key + "=\"" + Escape(value) + "\"";

@@ -2,18 +2,11 @@
 // Text values are quoted and escaped; numbers, flags, styles and rectangles are bare.
 #pragma once
 
-#include <windows.h>
-
 #include <string>
 
 #include "base/win/Win32Resources.h"
 
 namespace uidriver {
-
-// Windows' wide text in the report's encoding.
-std::string Utf8(const std::wstring& text);
-std::string Hex32(DWORD value);
-std::string RectText(const RECT& r);
 
 class Record {
  public:

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "tools/uidriver/Report.h"
+#include "tools/uidriver/Text.h"
 
 namespace uidriver {
 namespace {

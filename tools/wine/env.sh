@@ -12,6 +12,11 @@ export LC_ALL=C.UTF-8
 # Without this a fresh prefix asks to download Mono and Gecko, which nobody can answer here.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 
+# The display sarnivox_wine_up starts when there is none: its screen, and the work area it
+# announces (x, y, width, height), off the screen's centre on both axes.
+SARNIVOX_SCREEN=1024x768x24
+SARNIVOX_WORK_AREA="100, 40, 800, 640"
+
 # What sarnivox_wine_up started, so that sarnivox_wine_down stops only that.
 SARNIVOX_XVFB_PID="${SARNIVOX_XVFB_PID:-}"
 _sarnivox_wine_saved_display=""
@@ -49,7 +54,9 @@ _sarnivox_wine_start_xvfb() {
   fdfile=$(mktemp)
   log="${TMPDIR:-/tmp}/sarnivox-xvfb.$$.log"
   # -displayfd lets the server pick a free display itself: no race between parallel suites.
-  Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp 9>"$fdfile" >"$log" 2>&1 </dev/null &
+  # -noreset keeps the root window's properties (the work area) when its last client leaves.
+  Xvfb -displayfd 9 -screen 0 "$SARNIVOX_SCREEN" -nolisten tcp -noreset 9>"$fdfile" >"$log" \
+    2>&1 </dev/null &
   SARNIVOX_XVFB_PID=$!
   for ((i = 0; i < 1000; i++)); do
     n=$(tr -dc '0-9' <"$fdfile")
@@ -71,6 +78,17 @@ _sarnivox_wine_start_xvfb() {
   _sarnivox_wine_saved_display="${DISPLAY-__unset__}"
   _sarnivox_wine_display_set=1
   export DISPLAY=":$n"
+  _sarnivox_wine_work_area || return 1
+}
+
+# Without a window manager the work area would be the whole screen, and a dialog centred on the
+# screen could not be told from one centred on the work area. Wine's desktop reads the root
+# window's _NET_WORKAREA (x, y, width, height) once, when the prefix's first program starts.
+_sarnivox_wine_work_area() {
+  xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "$SARNIVOX_WORK_AREA" >/dev/null 2>&1 </dev/null || {
+    echo "sarnivox_wine_up: cannot set _NET_WORKAREA on $DISPLAY (xprop, package x11-utils)" >&2
+    return 1
+  }
 }
 
 # Succeeds when user.reg already holds the line under the key (HKCU-relative, single backslashes).

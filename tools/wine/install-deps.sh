@@ -47,6 +47,8 @@ EOF
 
 packages=(
   wine wine32:i386 wine64 xvfb xauth imagemagick
+  # xprop sets the display's work area (tools/wine/env.sh).
+  x11-utils
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   cmake g++ googletest libgtest-dev libbenchmark-dev zip python3
   clang libclang-rt-14-dev
