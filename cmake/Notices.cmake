@@ -12,10 +12,12 @@ else()
   set(_sarnivox_map_option "LINKER:-Map=")
 endif()
 
-# Writes the target's linker map beside its other build files; sets MAP_VARIABLE to its path.
+# Writes the target's linker map beside its other build files; sets MAP_VARIABLE to its path,
+# which the target's SARNIVOX_LINK_MAP property holds too.
 function(sarnivox_link_map target map_variable)
   get_target_property(binary_dir ${target} BINARY_DIR)
   set(map ${binary_dir}/${target}.map)
   target_link_options(${target} PRIVATE "${_sarnivox_map_option}${map}")
+  set_target_properties(${target} PROPERTIES SARNIVOX_LINK_MAP ${map})
   set(${map_variable} ${map} PARENT_SCOPE)
 endfunction()

@@ -115,7 +115,8 @@ function(_sarnivox_packaging)
                    --build-dir ${PROJECT_BINARY_DIR})
   add_test(NAME release.notices_finds_faults
            COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/windows/test_notices.py
-                   $<TARGET_FILE:Sarnivox> ${PROJECT_BINARY_DIR}/Sarnivox.map ${compiler})
+                   $<TARGET_FILE:Sarnivox> $<TARGET_PROPERTY:Sarnivox,SARNIVOX_LINK_MAP>
+                   ${compiler})
   add_test(NAME release.msi_payload
            COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/windows/test_msi_payload.py
                    $<TARGET_FILE:Sarnivox> ${PROJECT_SOURCE_DIR}/ui/Sarnivox.ico)

@@ -57,6 +57,9 @@ function(stage_components folder components images)
                           --build-dir ${BUILD_DIR} --title "Third-party notices for Sarnivox ${VERSION}"
                           --out ${folder}/THIRD-PARTY-NOTICES.txt
                   COMMAND_ERROR_IS_FATAL ANY)
+  # As install(FILES) gives its files, whatever the umask: the ZIP records permissions.
+  file(CHMOD ${folder}/THIRD-PARTY-NOTICES.txt PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ
+                                                           WORLD_READ)
 endfunction()
 
 # The sorted relative paths of the files under a folder.
