@@ -120,8 +120,11 @@ function(_sarnivox_packaging)
   add_test(NAME release.msi_payload
            COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/windows/test_msi_payload.py
                    $<TARGET_FILE:Sarnivox> ${PROJECT_SOURCE_DIR}/ui/Sarnivox.ico)
-  set_tests_properties(release.notices_finds_faults release.msi_payload PROPERTIES
-                       ENVIRONMENT PYTHONDONTWRITEBYTECODE=1)
+  add_test(NAME release.guide_commands
+           COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/windows/test_guide_commands.py
+                   ${PROJECT_SOURCE_DIR}/docs/deploying.md)
+  set_tests_properties(release.notices_finds_faults release.msi_payload release.guide_commands
+                       PROPERTIES ENVIRONMENT PYTHONDONTWRITEBYTECODE=1)
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _sarnivox_packaging)
 
