@@ -197,8 +197,9 @@ fi
 cmp -s "$installed/deploying.md" "$WINEPREFIX/drive_c/Rehearsal/$(basename "$zip" .zip)/deploying.md" ||
   fail "the MSI's guide and the ZIP's differ"
 named=$(grep -o '{[0-9A-F]\{8\}-[0-9A-F-]*}' "$installed/deploying.md" | sort -u | tr '\n' ' ' || true)
-[ "$named" = "$product {C1A61FE6-7581-478A-80DE-F6498D19B917} " ] ||
-  fail "the guide names the codes $named, the package has $product and upgrade code $(property "$msi" UpgradeCode)"
+own=$(printf '%s\n' "$product" "$(property "$msi" UpgradeCode)" | sort -u | tr '\n' ' ')
+[ "$named" = "$own" ] ||
+  fail "the guide names the codes $named, the package has product and upgrade code $own"
 echo "  the installed guide names product code $product and version $version"
 guide_blocks "$installed/deploying.md" "$work/guide"
 
