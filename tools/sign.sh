@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Signs release files in place with an Authenticode SHA-256 signature (osslsigncode): the program,
-# DLLs and MSI packages alike. A file signed before gets the new signature instead of the old one.
+# DLLs and MSI packages alike. A file signed before gets the new signature instead of the old one;
+# a SHA256SUMS beside a signed file gets its new digest.
 set -euo pipefail
 
 usage() {
@@ -75,6 +76,21 @@ for file in "${files[@]}"; do
   [ -w "$file" ] || fail "cannot write $file"
 done
 
+# The packages' SHA256SUMS lists a file as it was before signing: its line gets the new digest.
+update_sums() { # file
+  local sums name digest
+  sums="$(dirname "$1")/SHA256SUMS"
+  name=$(basename "$1")
+  [ -f "$sums" ] || return 0
+  digest=$(sha256sum <"$1" | cut -d' ' -f1)
+  awk -v name="$name" -v digest="$digest" '
+      substr($0, 67) == name { print digest "  " name; found = 1; next }
+      { print }
+      END { exit !found }' "$sums" >"$sums.part" || { rm -f "$sums.part"; return 0; }
+  mv -f "$sums.part" "$sums"
+  echo "updated $sums"
+}
+
 log=$(mktemp /tmp/sarnivox-sign.XXXXXX)
 trap 'rm -f "$log" "${partial:-}"' EXIT
 for file in "${files[@]}"; do
@@ -94,4 +110,5 @@ for file in "${files[@]}"; do
   chmod --reference="$file" "$partial"
   mv -f "$partial" "$file"
   echo "signed $file"
+  update_sums "$file"
 done

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test suite: native tests, the same under ASan and UBSan,
-# the checks of the Windows program, and the end-to-end suite under Wine.
+# the checks of the Windows program, and the end-to-end suite under Wine in a 32-bit and a 64-bit
+# prefix.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,3 +19,4 @@ cmake --preset windows
 cmake --build --preset windows
 ctest --preset windows
 ctest --preset e2e
+ctest --preset e2e-wow64

@@ -35,7 +35,7 @@ DID_NOT_START = "NetMeeting did not start"
 
 # What every case runs under, over the fixture's environment; a case's env adds to it or
 # overrides it (a case about a locale sets its own LC_ALL).
-CASE_ENV = {"WINEARCH": "win32", "WINEDEBUG": "-all", "LC_ALL": "C.UTF-8",
+CASE_ENV = {"WINEDEBUG": "-all", "LC_ALL": "C.UTF-8",
             "WINEDLLOVERRIDES": "mscoree,mshtml="}
 # Wine takes the ANSI code page from LC_ALL; the command line is written in it.
 ANSI_CODE_PAGES = {"C.UTF-8": "cp1252", "ja_JP.UTF-8": "cp932"}

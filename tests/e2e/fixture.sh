@@ -9,12 +9,15 @@ source "$here/../../tools/wine/env.sh"
 
 case "$action" in
   up)
-    [ -f "$state" ] && { source "$state"; sarnivox_wine_down; }
+    # What an interrupted run left is ended in a subshell: its prefix and architecture may be
+    # another suite's, and must not replace the ones this run was started with.
+    if [ -f "$state" ]; then (source "$state"; sarnivox_wine_down); fi
     sarnivox_wine_up "$BUILD_DIR/tools/SimControl.dll"
     {
       printf 'export DISPLAY=%q\n' "$DISPLAY"
       printf 'export SARNIVOX_XVFB_PID=%q\n' "${SARNIVOX_XVFB_PID:-}"
       printf 'export WINEPREFIX=%q\n' "$WINEPREFIX"
+      printf 'export WINEARCH=%q\n' "$WINEARCH"
     } >"$state"
     ;;
   down)

@@ -1,17 +1,30 @@
 #!/usr/bin/env bash
-# The MSI's round trip under Wine in a fresh prefix: a quiet per-machine install, the installed
-# program's stop run against the ZIP's simulated component, a quiet removal that leaves nothing.
-# Usage: msi_roundtrip.sh PACKAGE.msi PACKAGE.zip UiDriver.exe
+# The release under Wine, as an administrator would take it, in a fresh 32-bit (win32) or 64-bit
+# (win64, WOW64) prefix: the guide's own commands run by the prefix's own cmd (the rehearsal,
+# msiexec, the login script), the installed files and Add/Remove Programs entry, the upgrades
+# (the same package again, a rebuilt package of the same version, the next version, the refused
+# downgrade), and removals that leave nothing behind. Every ```bat block of the guide runs.
+# Usage: msi_roundtrip.sh win32|win64 PACKAGE.msi PACKAGE.zip UiDriver.exe NEXT.msi REBUILT.msi
+#   NEXT.msi     a later version of the same product
+#   REBUILT.msi  the same version as PACKAGE.msi with other contents
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
-[ $# -eq 3 ] || { echo "usage: msi_roundtrip.sh PACKAGE.msi PACKAGE.zip UiDriver.exe" >&2; exit 2; }
+usage() {
+  echo "usage: msi_roundtrip.sh win32|win64 PACKAGE.msi PACKAGE.zip UiDriver.exe NEXT.msi REBUILT.msi" >&2
+  exit 2
+}
+[ $# -eq 6 ] || usage
+case "$1" in win32 | win64) ;; *) usage ;; esac
 absolute() { printf '%s/%s\n' "$(cd "$(dirname "$1")" && pwd)" "$(basename "$1")"; }
-msi=$(absolute "$1")
-zip=$(absolute "$2")
-driver=$(absolute "$3")
+arch=$1
+msi=$(absolute "$2")
+zip=$(absolute "$3")
+driver=$(absolute "$4")
+next_msi=$(absolute "$5")
+rebuilt_msi=$(absolute "$6")
 
 work=$(mktemp -d /tmp/sarnivox-msi.XXXXXX)
-export WINEPREFIX="$work/prefix"
+export WINEARCH=$arch WINEPREFIX="$work/prefix"
 source "$repo/tools/wine/env.sh"
 trap 'sarnivox_wine_down; rm -rf "$work"' EXIT
 
@@ -21,88 +34,300 @@ fail() {
   failures=$((failures + 1))
 }
 
-# What the MSI must install: the ZIP's files without the simulated component.
-unzip -q "$zip" -d "$work/zip"
-top=$(find "$work/zip" -mindepth 1 -maxdepth 1 -type d)
-expected=$(cd "$top" && find . -type f ! -path './tools/*' | sort)
-component="$top/tools/SimControl.dll"
-product=$(msiinfo export "$msi" Property | awk '$1 == "ProductCode" { print $2 }' | tr -d '\r')
-version=$(msiinfo export "$msi" Property | awk '$1 == "ProductVersion" { print $2 }' | tr -d '\r')
-# Windows Installer files its products under the code with each group of hex digits reversed.
-packed=$(python3 -c 'import sys; g = sys.argv[1].strip("{}").replace("-", "")
-print(g[7::-1] + g[11:7:-1] + g[15:11:-1] + "".join(g[i + 1] + g[i] for i in range(16, 32, 2)))' "$product")
-echo "MSI $(basename "$msi"): product code $product, version $version"
-
-sarnivox_wine_up "$component"
-installed="$WINEPREFIX/drive_c/Program Files/Sarnivox"
-uninstall_key="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product"
-
-status=0
-wine msiexec /i "$(sarnivox_wine_path "$msi")" /qn >"$work/install.out" 2>&1 || status=$?
-echo "msiexec /i /qn: exit status $status"
-[ "$status" -eq 0 ] || fail "the install failed"
-
-found=$(cd "$installed" 2>/dev/null && find . -type f | sort || true)
-if [ "$found" = "$expected" ]; then
-  echo "installed in C:\\Program Files\\Sarnivox: $(echo $found | sed 's|\./||g')"
-  while read -r file; do
-    cmp -s "$top/$file" "$installed/$file" || fail "$file differs from the ZIP's"
-  done <<<"$expected"
+# The prefix's own programs: on 64-bit Windows cmd, msiexec and reg are 64-bit ones, and a 32-bit
+# program's registry entries are in the 32-bit view. (The wine command starts 32-bit ones.)
+if [ "$arch" = win64 ]; then
+  native=/usr/lib/wine/wine64
+  view=(/reg:32)
+  program_files="Program Files (x86)"
 else
-  fail "installed files differ from the ZIP's without tools/:"$'\n'"$(diff <(echo "$expected") <(echo "$found") || true)"
+  native=wine
+  view=()
+  program_files="Program Files"
 fi
+installed="$WINEPREFIX/drive_c/$program_files/Sarnivox"
+installed_win="C:\\$program_files\\Sarnivox"
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 
-wine reg query "$uninstall_key" >"$work/arp.txt" 2>&1 || fail "no Add/Remove Programs entry $uninstall_key"
-for want in "DisplayName REG_SZ Sarnivox" "DisplayVersion REG_SZ $version" "Publisher REG_SZ Sarnivox" \
-  "NoModify REG_DWORD 0x1" "NoRepair REG_DWORD 0x1"; do
+property() { # package property
+  msiinfo export "$1" Property | awk -v p="$2" '$1 == p { print $2 }' | tr -d '\r'
+}
+# Windows Installer files its products under the code with each group of hex digits reversed.
+packed() {
+  python3 -c 'import sys; g = sys.argv[1].strip("{}").replace("-", "")
+print(g[7::-1] + g[11:7:-1] + g[15:11:-1] + "".join(g[i + 1] + g[i] for i in range(16, 32, 2)))' "$1"
+}
+product=$(property "$msi" ProductCode)
+version=$(property "$msi" ProductVersion)
+next_product=$(property "$next_msi" ProductCode)
+next_version=$(property "$next_msi" ProductVersion)
+rebuilt_product=$(property "$rebuilt_msi" ProductCode)
+echo "$arch prefix; $(basename "$msi"): $product $version; next $next_product $next_version;" \
+  "rebuilt $rebuilt_product $(property "$rebuilt_msi" ProductVersion)"
+[ "$(property "$rebuilt_msi" ProductVersion)" = "$version" ] || fail "REBUILT.msi has another version"
+[ "$rebuilt_product" != "$product" ] || fail "REBUILT.msi has the same product code: no rebuild with other contents"
+[ "$next_product" != "$product" ] || fail "NEXT.msi has the same product code"
+
+sarnivox_wine_up
+
+# A package's files, as msiexec must install them.
+expected_files() { # package folder
+  rm -rf "$2"
+  msiextract -C "$2" "$1" >/dev/null
+  (cd "$2/Program Files/Sarnivox" && find . -type f | sort)
+}
+# Compares the installed folder with a package's contents, file by file.
+check_installed() { # package what
+  local want="$work/extract-$(basename "$1")" expected found
+  expected=$(expected_files "$1" "$want")
+  found=$(cd "$installed" 2>/dev/null && find . -type f | sort || true)
+  if [ "$found" != "$expected" ]; then
+    fail "$2: the installed files differ from the package's:"$'\n'"$(diff <(echo "$expected") <(echo "$found") || true)"
+    return
+  fi
+  while read -r file; do
+    cmp -s "$want/Program Files/Sarnivox/$file" "$installed/$file" || fail "$2: $file differs from the package's"
+  done <<<"$expected"
+  echo "  installed in $installed_win: $(echo $found | sed 's|\./||g')"
+}
+# The Uninstall entries of Sarnivox, as "code version" lines.
+arp_entries() {
+  local key
+  for key in $($native reg query "$uninstall_key" "${view[@]}" 2>/dev/null | tr -d '\r' |
+    grep -o '{[0-9A-F-]*}$' || true); do
+    if $native reg query "$uninstall_key\\$key" "${view[@]}" 2>/dev/null | tr -d '\r' |
+      grep -qE '^ +DisplayName +REG_SZ +Sarnivox$'; then
+      echo "$key $($native reg query "$uninstall_key\\$key" /v DisplayVersion "${view[@]}" |
+        tr -d '\r' | awk '$1 == "DisplayVersion" { print $3 }')"
+    fi
+  done
+}
+check_arp() { # "code version" what
+  local entries
+  entries=$(arp_entries)
+  if [ "$entries" = "$1" ]; then
+    echo "  Add/Remove Programs: one entry, $1"
+  else
+    fail "$2: Add/Remove Programs should hold $1 alone, holds: ${entries:-nothing}"
+  fi
+}
+
+# The guide's ```bat blocks, run as the guide has them, each in a script of its own.
+guide_blocks() { # guide folder
+  rm -rf "$2"
+  python3 "$repo/tests/windows/guide_commands.py" "$1" "$2"
+}
+ran_blocks=()
+# Runs the one block whose line matches the pattern with the prefix's cmd (or the given Wine
+# loader's), in the packages' folder; sets status (%ERRORLEVEL% after it, whole: the shell would
+# get it modulo 256) and output.
+run_block() { # blocks-folder pattern [loader]
+  local blocks="$1" pattern="$2" loader="${3:-$native}" matches block
+  matches=$(grep -l -E "$pattern" "$blocks"/[0-9]*.cmd || true)
+  if [ "$(echo "$matches" | grep -c .)" -ne 1 ]; then
+    fail "the guide has $(echo "$matches" | grep -c .) blocks with a line matching $pattern, not one"
+    status=none output=""
+    return
+  fi
+  block=$matches
+  ran_blocks+=("$(basename "$block")")
+  # cmd /c, not call: Wine's call turns a script's nonzero exit /b status into 1.
+  printf '@cmd /c "%s"\r\n@echo guide-status %%ERRORLEVEL%%\r\n' "$(sarnivox_wine_path "$block")" \
+    >"$work/runner.cmd"
+  (cd "$(dirname "$msi")" && $loader cmd /c "$(sarnivox_wine_path "$work/runner.cmd")") \
+    >"$work/block.out" 2>&1 </dev/null || true
+  output=$(tr -d '\r' <"$work/block.out")
+  status=$(sed -n 's/^guide-status //p' <<<"$output" | tail -n 1)
+  echo "  guide block $(basename "$block") ($(head -n 1 "$block" | tr -d '\r')): status ${status:-none}"
+}
+expect_status() { # wanted what
+  [ "$status" = "$1" ] || fail "$2: status ${status:-none}, not $1; output:"$'\n'"$output"
+}
+
+echo "== Rehearsal with the ZIP's simulated component, as the guide says"
+mkdir -p "$WINEPREFIX/drive_c/Rehearsal" "$WINEPREFIX/drive_c/netlogon"
+unzip -q "$zip" -d "$WINEPREFIX/drive_c/Rehearsal"
+guide_blocks "$WINEPREFIX/drive_c/Rehearsal/$(basename "$zip" .zip)/deploying.md" "$work/zip-guide"
+printf 'stop\r\n' >"$WINEPREFIX/drive_c/Rehearsal/Front desk.txt"
+printf '# the rehearsal: stopping fails\r\nStop 0x80004005\r\n' >"$WINEPREFIX/drive_c/Rehearsal/answers.txt"
+run_block "$work/zip-guide" '^"%regsvr32%" "'
+expect_status 0 "registering the simulated component"
+# Wine's HKEY_CLASSES_ROOT lacks the per-user classes that Windows merges in (tools/wine/README.md).
+clsid='Software\Classes\CLSID\{7B956261-C955-11D0-9225-006097498625}'
+$native reg copy "HKCU\\$clsid" "HKLM\\$clsid" /s /f "${view[@]}" >/dev/null 2>&1 ||
+  fail "copying the registration machine-wide failed"
+run_block "$work/zip-guide" '^set SARNIVOX_SIM_LOG='
+grep -qx 'exit status 12' <<<"$output" || fail "the rehearsal with a failing Stop did not show exit status 12"
+calls=$(tr -d '\r' <"$WINEPREFIX/drive_c/Rehearsal/calls.log" 2>/dev/null | tr '\n' ';' || true)
+[ "$calls" = "Create -> 0;Stop -> 80004005;Release refs=0;" ] ||
+  fail "the rehearsal's calls: ${calls:-none}"
+echo "  rehearsal: exit status 12, calls $calls"
+
+echo "== Quiet install: the guide's command"
+run_block "$work/zip-guide" '^msiexec /i '
+expect_status 0 "msiexec /i"
+check_installed "$msi" "install"
+[ "$arch" = win32 ] || [ ! -e "$WINEPREFIX/drive_c/Program Files/Sarnivox" ] ||
+  fail "the 64-bit prefix got C:\\Program Files\\Sarnivox"
+check_arp "$product $version" "install"
+$native reg query "$uninstall_key\\$product" "${view[@]}" >"$work/arp.txt" 2>&1 || true
+for want in "Publisher REG_SZ Sarnivox" "NoModify REG_DWORD 0x1" "NoRepair REG_DWORD 0x1" \
+  "InstallLocation REG_SZ $installed_win\\"; do
   if tr -d '\r' <"$work/arp.txt" | awk '{ $1 = $1; print }' | grep -qxF "$want"; then
-    echo "Add/Remove Programs: $want"
+    echo "  Add/Remove Programs: $want"
   else
     fail "Add/Remove Programs lacks $want"
   fi
 done
+# Wine keeps the product's icon where Windows does, but names it only in the product's
+# registration, not as DisplayIcon (tools/wine/README.md).
+icon="$WINEPREFIX/drive_c/windows/Installer/$product/Sarnivox.ico"
+if cmp -s "$icon" "$repo/ui/Sarnivox.ico"; then
+  echo "  product icon: C:\\windows\\Installer\\$product\\Sarnivox.ico, the program's own"
+else
+  fail "the product icon is not the program's icon group 128 (ui/Sarnivox.ico)"
+fi
+log=$(find "$WINEPREFIX/drive_c/users" -path '*/Temp/sarnivox-install.log' | head -n 1)
+if [ -n "$log" ] && [ -s "$log" ]; then
+  echo "  log: %TEMP%\\sarnivox-install.log, $(wc -l <"$log") lines"
+else
+  fail "no install log in %TEMP%"
+fi
+# The guide that came with the package names this package: its code removes it below.
+cmp -s "$installed/deploying.md" "$WINEPREFIX/drive_c/Rehearsal/$(basename "$zip" .zip)/deploying.md" ||
+  fail "the MSI's guide and the ZIP's differ"
+named=$(grep -o '{[0-9A-F]\{8\}-[0-9A-F-]*}' "$installed/deploying.md" | sort -u | tr '\n' ' ' || true)
+own=$(printf '%s\n' "$product" "$(property "$msi" UpgradeCode)" | sort -u | tr '\n' ' ')
+[ "$named" = "$own" ] ||
+  fail "the guide names the codes $named, the package has product and upgrade code $own"
+echo "  the installed guide names product code $product and version $version"
+guide_blocks "$installed/deploying.md" "$work/guide"
 
-# The installed program on the installed stop example, its path unquoted as the guide says.
+echo "== The installed program"
 export SARNIVOX_SIM_LOG
 SARNIVOX_SIM_LOG=$(sarnivox_wine_path "$work/component.log")
-exe='C:\Program Files\Sarnivox\Sarnivox.exe'
-printf '%s' "\"$exe\" C:\\Program Files\\Sarnivox\\examples\\stop.txt" >"$work/cmdline.txt"
+exe="$installed_win\\Sarnivox.exe"
+printf '%s' "\"$exe\" $installed_win\\examples\\stop.txt" >"$work/cmdline.txt"
 wine "$driver" --report "$work/report.txt" --exe "$exe" --cmdline-file "$work/cmdline.txt" \
   >"$work/driver.out" 2>&1 || true
 code=$(sed -n 's/^exit code=\([0-9]*\).*/\1/p' "$work/report.txt" 2>/dev/null | tail -n 1)
 calls=$(tr '\n' ';' <"$work/component.log" 2>/dev/null || true)
-echo "installed program on examples\\stop.txt: exit status ${code:-none}, calls: $calls"
+echo "  examples\\stop.txt: exit status ${code:-none}, calls: $calls"
 [ "$code" = 0 ] || fail "the installed program's stop run did not end with 0"
 [ "$calls" = "Create -> 0;Stop -> 0;Release refs=0;" ] || fail "unexpected calls on the component"
 
-# The guide's login script: start /wait, the status through %ERRORLEVEL% and exit /b; with a
-# failing Stop it must be 12.
+echo "== The guide's login script"
+printf 'stop\r\n' >"$WINEPREFIX/drive_c/netlogon/Front desk.txt"
+run_block "$work/guide" '^start "" /wait "%sarnivox%"'
+expect_status 0 "the login script on a stop file"
 printf 'Stop 0x80004005\n' >"$work/failing-stop.txt"
-printf '@echo off\r\nstart "" /wait "%s" C:\\Program Files\\Sarnivox\\examples\\stop.txt\r\nset status=%%ERRORLEVEL%%\r\nexit /b %%status%%\r\n' \
-  "$exe" >"$work/login.cmd"
-status=0
-SARNIVOX_SIM_SCRIPT=$(sarnivox_wine_path "$work/failing-stop.txt") \
-  wine cmd /c "$(sarnivox_wine_path "$work/login.cmd")" >"$work/login.out" 2>&1 || status=$?
-echo "login script (start \"\" /wait) with a failing Stop: exit status $status"
-[ "$status" -eq 12 ] || fail "the login script did not pass on exit status 12"
+export SARNIVOX_SIM_SCRIPT
+SARNIVOX_SIM_SCRIPT=$(sarnivox_wine_path "$work/failing-stop.txt")
+run_block "$work/guide" '^start "" /wait "%sarnivox%"'
+expect_status 12 "the login script with a failing Stop"
+if [ "$arch" = win64 ]; then
+  # A 32-bit agent's cmd sees both ProgramFiles variables as Program Files (x86).
+  run_block "$work/guide" '^start "" /wait "%sarnivox%"' wine
+  expect_status 12 "the login script in a 32-bit cmd"
+fi
+unset SARNIVOX_SIM_SCRIPT
+grep -qs "exit status 12" "$(find "$WINEPREFIX/drive_c/users" -path '*/Temp/sarnivox-status.txt' | head -n 1)" ||
+  fail "the login script wrote no status line to %TEMP%\\sarnivox-status.txt"
 
-status=0
-wine msiexec /x "$(sarnivox_wine_path "$msi")" /qn >"$work/remove.out" 2>&1 || status=$?
-echo "msiexec /x /qn: exit status $status"
-[ "$status" -eq 0 ] || fail "the removal failed"
-if [ -e "$installed" ]; then fail "C:\\Program Files\\Sarnivox is still there"; fi
-if wine reg query "$uninstall_key" >/dev/null 2>&1; then fail "$uninstall_key is still there"; fi
-cached=$(find "$WINEPREFIX/drive_c/windows/Installer" -name '*.msi' 2>/dev/null | wc -l)
-[ "$cached" -eq 0 ] || fail "$cached cached packages left in C:\\windows\\Installer"
+echo "== The same package again, at an interactive prompt's way"
+run_block "$work/guide" '^start "" /wait msiexec /i '
+expect_status 0 "the same package again"
+grep -qx "msiexec ended with 0" <<<"$output" || fail "the block did not echo msiexec's status"
+check_arp "$product $version" "the same package again"
+check_installed "$msi" "the same package again"
 
-# The rehearsal component goes as the guide says; then no trace of Sarnivox may remain.
-wine regsvr32 /u /s "$(sarnivox_wine_path "$component")" >/dev/null 2>&1 || fail "regsvr32 /u failed"
-wine reg delete 'HKLM\Software\Classes\CLSID\{7B956261-C955-11D0-9225-006097498625}' /f \
-  >/dev/null 2>&1 || fail "deleting the machine-wide copy of the registration failed"
+echo "== Removal by product code, then of a product that is not installed"
+run_block "$work/guide" '^msiexec /x \{'
+expect_status 0 "msiexec /x {product code}"
+[ -z "$(arp_entries)" ] || fail "an entry is left after the removal: $(arp_entries)"
+[ ! -e "$installed" ] || fail "$installed_win is still there"
+run_block "$work/guide" '^msiexec /x \{'
+expect_status 1605 "msiexec /x {product code} of a product not installed"
+
+echo "== Install again, removal by package"
+run_block "$work/guide" '^msiexec /i '
+expect_status 0 "msiexec /i"
+run_block "$work/guide" '^msiexec /x Sarnivox'
+expect_status 0 "msiexec /x package"
+[ -z "$(arp_entries)" ] || fail "an entry is left after the removal: $(arp_entries)"
+[ ! -e "$installed" ] || fail "$installed_win is still there"
+
+# Upgrades: each package installed over the one before, by the guide's command line.
+install_package() { # package
+  local name
+  name=$(basename "$1")
+  printf '@msiexec /i "%s" /qn /norestart /l*v "%%TEMP%%\\%s.log"\r\n@echo guide-status %%ERRORLEVEL%%\r\n' \
+    "$(sarnivox_wine_path "$1")" "$name" >"$work/install.cmd"
+  $native cmd /c "$(sarnivox_wine_path "$work/install.cmd")" >"$work/install.out" 2>&1 </dev/null || true
+  status=$(tr -d '\r' <"$work/install.out" | sed -n 's/^guide-status //p' | tail -n 1)
+  output=$(cat "$work/install.out")
+  install_log=$(find "$WINEPREFIX/drive_c/users" -name "$name.log" | head -n 1)
+  echo "  msiexec /i $name: status ${status:-none}"
+}
+echo "== Upgrades: $version, a rebuilt $version, $next_version, back to $version"
+install_package "$msi"
+expect_status 0 "installing $version"
+install_package "$rebuilt_msi"
+expect_status 0 "installing the rebuilt $version over $version"
+check_arp "$rebuilt_product $version" "the rebuilt package"
+check_installed "$rebuilt_msi" "the rebuilt package"
+install_package "$next_msi"
+expect_status 0 "installing $next_version over $version"
+check_arp "$next_product $next_version" "the upgrade"
+check_installed "$next_msi" "the upgrade"
+cached=$(find "$WINEPREFIX/drive_c/windows/Installer" -maxdepth 1 -name '*.msi' 2>/dev/null | wc -l || true)
+[ "$cached" -eq 1 ] || fail "$cached cached packages after the upgrade, not 1"
+install_package "$msi"
+expect_status 1603 "installing $version over $next_version"
+# Wine's log lacks the launch condition's text that Windows' log has; it names what was found.
+if grep -q "WIX_DOWNGRADE_DETECTED = $next_product" "$install_log" 2>/dev/null; then
+  echo "  refused: the log has WIX_DOWNGRADE_DETECTED = $next_product"
+else
+  fail "the refusal's log does not name the newer product"
+fi
+check_arp "$next_product $next_version" "the refused downgrade"
+check_installed "$next_msi" "the refused downgrade"
+
+echo "== Removal of $next_version by its own guide's command"
+guide_blocks "$installed/deploying.md" "$work/next-guide"
+grep -q "$next_product" "$work/next-guide"/*.cmd || fail "the next version's guide lacks its product code"
+run_block "$work/next-guide" '^msiexec /x \{'
+expect_status 0 "msiexec /x of $next_version"
+[ -z "$(arp_entries)" ] || fail "an entry is left after the removal: $(arp_entries)"
+[ ! -e "$installed" ] || fail "$installed_win is still there"
+cached=$(find "$WINEPREFIX/drive_c/windows/Installer" -mindepth 1 2>/dev/null | wc -l || true)
+[ "$cached" -eq 0 ] || fail "C:\\windows\\Installer still holds $cached entries"
+
+echo "== The rehearsal component goes, as the guide says"
+run_block "$work/zip-guide" '^"%regsvr32%" /u '
+expect_status 0 "unregistering the simulated component"
+$native reg delete "HKLM\\$clsid" /f "${view[@]}" >/dev/null 2>&1 ||
+  fail "deleting the machine-wide copy of the registration failed"
+
+# Every block of the guide ran, in at least one of its copies.
+for block in "$work/guide"/[0-9]*.cmd; do
+  [[ " ${ran_blocks[*]} " == *" $(basename "$block") "* ]] ||
+    fail "the guide's block $(basename "$block") ($(head -n 1 "$block" | tr -d '\r')) ran nowhere"
+done
+
 sarnivox_wine_down # writes the registry files
-left=$(cat "$WINEPREFIX"/*.reg | grep -i -c -e "$product" -e "$packed" -e sarnivox || true)
-[ "$left" -eq 0 ] || fail "the registry still names the product $left times: $(grep -i -e "$product" -e "$packed" -e sarnivox "$WINEPREFIX"/*.reg | head -5)"
+registry=("$WINEPREFIX/system.reg" "$WINEPREFIX/user.reg")
+for file in "${registry[@]}"; do
+  grep -q '^\[Software\\\\Microsoft\\\\Windows' "$file" 2>/dev/null ||
+    fail "$file is missing or holds no Windows keys: nothing to search"
+done
+patterns=(-e sarnivox)
+for code in "$product" "$rebuilt_product" "$next_product"; do
+  patterns+=(-e "$code" -e "$(packed "$code")")
+done
+left=$(cat "${registry[@]}" 2>/dev/null | grep -i -c "${patterns[@]}" || true)
+[ "$left" -eq 0 ] || fail "the registry still names the product $left times: $(grep -i "${patterns[@]}" "${registry[@]}" | head -5)"
 echo "after removal: no install folder, no Uninstall entry, no cached package, registry lines naming it: $left"
 
-[ "$failures" -eq 0 ] || { echo "MSI round trip: $failures failures"; exit 1; }
-echo "MSI round trip: ok"
+[ "$failures" -eq 0 ] || { echo "MSI round trip ($arch): $failures failures"; exit 1; }
+echo "MSI round trip ($arch): ok"

@@ -69,5 +69,19 @@ bash "$repo/tools/sign.sh" --cert locked.pem --key locked.key --pass-file locked
 verify program.exe locked.pem || { echo "FAIL: the re-signed program does not verify"; cat verify.txt; failures=$((failures + 1)); }
 grep -q "Subject: /CN=Sarnivox locked signer" verify.txt || { echo "FAIL: the new signer is not the one"; failures=$((failures + 1)); }
 
+# A SHA256SUMS beside the file gets the signed file's digest in its line, and only there.
+mkdir sums
+cp "$program" sums/Sarnivox.exe
+printf 'not a package\n' >sums/other.zip
+(cd sums && sha256sum Sarnivox.exe other.zip >SHA256SUMS && cp SHA256SUMS before)
+bash "$repo/tools/sign.sh" --cert signer.pem --key signer.key sums/Sarnivox.exe >sign.out
+if ! (cd sums && sha256sum --quiet -c SHA256SUMS) || ! grep -q "updated sums/SHA256SUMS" sign.out ||
+  [ "$(sed -n 2p sums/SHA256SUMS)" != "$(sed -n 2p sums/before)" ] ||
+  [ "$(sed -n 1p sums/SHA256SUMS)" = "$(sed -n 1p sums/before)" ]; then
+  echo "FAIL: SHA256SUMS beside the signed file was not brought up to date:"
+  cat sign.out sums/before sums/SHA256SUMS
+  failures=$((failures + 1))
+fi
+
 [ "$failures" -eq 0 ] || { echo "$failures failures"; exit 1; }
-echo "sign.sh: $refused refused calls and 2 signatures as expected"
+echo "sign.sh: $refused refused calls, 3 signatures and the checksums as expected"

@@ -1,12 +1,21 @@
-# Wine environment for running Sarnivox and its test tools: a 32-bit prefix, a persistent wineserver
-# and a display. Source it (bash), then call sarnivox_wine_up [dll] and sarnivox_wine_down.
+# Wine environment for running Sarnivox and its test tools: a 32-bit or 64-bit prefix, a persistent
+# wineserver and a display. Source it (bash), then call sarnivox_wine_up [dll] and sarnivox_wine_down.
 # shellcheck shell=bash
 
 _sarnivox_wine_repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 : "${BUILD_DIR:=$_sarnivox_wine_repo/build/windows}"
 export BUILD_DIR
-export WINEPREFIX="${WINEPREFIX:-$BUILD_DIR/wineprefix}"
-export WINEARCH=win32
+# win32 by default; win64 is a 64-bit Windows, where the 32-bit program runs under WOW64. Each
+# architecture has its own default prefix: Wine refuses a prefix made for the other one.
+export WINEARCH="${WINEARCH:-win32}"
+case "$WINEARCH" in
+  win32) export WINEPREFIX="${WINEPREFIX:-$BUILD_DIR/wineprefix}" ;;
+  win64) export WINEPREFIX="${WINEPREFIX:-$BUILD_DIR/wineprefix-win64}" ;;
+  *)
+    echo "env.sh: WINEARCH must be win32 or win64, not $WINEARCH" >&2
+    return 1
+    ;;
+esac
 export WINEDEBUG=-all
 export LC_ALL=C.UTF-8
 # Without this a fresh prefix asks to download Mono and Gecko, which nobody can answer here.
@@ -163,14 +172,21 @@ sarnivox_wine_up() {
       echo "sarnivox_wine_up: $dll does not exist" >&2
       return 1
     fi
-    wine regsvr32 /s "$(sarnivox_wine_path "$dll")" >/dev/null 2>&1 </dev/null || {
+    # On 64-bit Windows a 32-bit in-process server belongs to the 32-bit registry view, where
+    # SysWOW64's regsvr32 writes and the 32-bit program looks.
+    local regsvr32=regsvr32 view=()
+    if [ "$WINEARCH" = win64 ]; then
+      regsvr32='C:\windows\syswow64\regsvr32.exe'
+      view=(/reg:32)
+    fi
+    wine "$regsvr32" /s "$(sarnivox_wine_path "$dll")" >/dev/null 2>&1 </dev/null || {
       echo "sarnivox_wine_up: regsvr32 $dll failed" >&2
       return 1
     }
     # Wine's HKEY_CLASSES_ROOT is the machine's classes alone: it does not merge the per-user
     # registration that Windows would find, so the prefix gets a machine-wide copy as well.
     local clsid='Software\Classes\CLSID\{7B956261-C955-11D0-9225-006097498625}'
-    wine reg copy "HKCU\\$clsid" "HKLM\\$clsid" /s /f >/dev/null 2>&1 </dev/null || {
+    wine reg copy "HKCU\\$clsid" "HKLM\\$clsid" /s /f "${view[@]}" >/dev/null 2>&1 </dev/null || {
       echo "sarnivox_wine_up: copying the registration of $dll failed" >&2
       return 1
     }

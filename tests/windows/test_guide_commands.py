@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""tests/windows/guide_commands.py: the guide's cmd blocks come out as scripts for the test
+machine, and an inline command that no block runs is refused.
+Usage: test_guide_commands.py docs/deploying.md"""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "guide_commands.py")
+GUIDE = sys.argv[1]
+
+
+def extract(text):
+    """(status, output, {script name: bytes}) of guide_commands.py on a guide with this text."""
+    with tempfile.TemporaryDirectory() as folder:
+        guide = os.path.join(folder, "guide.md")
+        with open(guide, "w") as f:
+            f.write(text)
+        out = os.path.join(folder, "out")
+        result = subprocess.run([sys.executable, SCRIPT, guide, out], capture_output=True,
+                                text=True)
+        scripts = {}
+        if os.path.isdir(out):
+            for name in sorted(os.listdir(out)):
+                with open(os.path.join(out, name), "rb") as f:
+                    scripts[name] = f.read()
+        return result.returncode, result.stdout + result.stderr, scripts
+
+
+class GuideCommands(unittest.TestCase):
+    def test_the_guide_gives_its_blocks(self):
+        with open(GUIDE) as f:
+            status, output, scripts = extract(f.read())
+        self.assertEqual(status, 0, output)
+        self.assertIn(b"msiexec /i Sarnivox-@SARNIVOX_VERSION@.msi", scripts["01.cmd"])
+        self.assertGreaterEqual(len(scripts), 8)
+
+    def test_blocks_become_cr_lf_scripts_for_the_test_machine(self):
+        status, output, scripts = extract(
+            "Text `msiexec /x a.msi`.\n\n```bat\nmsiexec /x a.msi\n"
+            'start "" /wait x.exe \\\\fileserver\\netlogon\\Front desk.txt\n```\n\n'
+            "```powershell\nmsiexec /i not-a-bat-block.msi\n```\n")
+        self.assertEqual(status, 0, output)
+        self.assertEqual(scripts["01.cmd"], b'msiexec /x a.msi\r\nstart "" /wait x.exe '
+                                            b"C:\\netlogon\\Front desk.txt\r\n")
+        self.assertEqual(scripts["blocks.txt"], b"01\tmsiexec /x a.msi\n")
+
+    def test_an_inline_command_no_block_runs_is_refused(self):
+        status, output, _ = extract("Run `msiexec /i other.msi /qn`.\n\n```bat\nmsiexec /x a.msi\n```\n")
+        self.assertEqual(status, 1)
+        self.assertIn("msiexec /i other.msi /qn", output)
+
+    def test_commands_wine_only_pretends_to_run_are_let_through(self):
+        status, output, _ = extract("`certutil -hashfile a.msi SHA256` and "
+                                    "`schtasks /query /tn x /v /fo list`\n\n```bat\nver\n```\n")
+        self.assertEqual(status, 0, output)
+
+    def test_a_guide_without_blocks_is_refused(self):
+        status, output, _ = extract("No commands here.\n")
+        self.assertEqual(status, 1)
+        self.assertIn("has no ```bat block", output)
+
+    def test_an_unclosed_block_is_refused(self):
+        status, output, _ = extract("```bat\nmsiexec /x a.msi\n")
+        self.assertNotEqual(status, 0)
+        self.assertIn("never closed", output)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1])
