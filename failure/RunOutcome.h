@@ -6,7 +6,8 @@
 #include <cstdint>
 
 enum class RunOutcome : uint8_t {
-  Completed = 0,                  // the command was carried out; the user's "No" included
+  // the command was carried out; the user's "No", or a dialog that could not be shown, included
+  Completed = 0,
   EmptyCommandLine = 2,           // empty command line
   ComInitializeFailed = 3,        // COM could not be initialised
   ComponentCreationFailed = 4,    // the control component could not be created

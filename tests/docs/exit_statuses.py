@@ -9,7 +9,9 @@ import os
 import re
 import sys
 
-ENUMERATOR = re.compile(r"^\s*(\w+)\s*=\s*(\d+),\s*//\s*(.+?)\s*$")
+# The meaning is the enumerator's trailing comment, or the comment line just above it.
+ENUMERATOR = re.compile(r"^\s*(\w+)\s*=\s*(\d+),\s*(?://\s*(.+?))?\s*$")
+COMMENT_LINE = re.compile(r"^\s*//\s*(.+?)\s*$")
 TABLE_ROW = re.compile(r"^\|\s*(\d+)\s*\|\s*(.+?)\s*\|\s*$")
 DOCUMENTS = ["README.md", "docs/deploying.md"]
 
@@ -19,6 +21,7 @@ def source_table(root):
     table = {}
     with open(os.path.join(root, "failure", "RunOutcome.h"), encoding="utf-8") as f:
         inside = False
+        above = None
         for line in f:
             if line.startswith("enum class RunOutcome"):
                 inside = True
@@ -26,8 +29,10 @@ def source_table(root):
                 break
             elif inside:
                 match = ENUMERATOR.match(line)
-                if match:
-                    table[int(match.group(2))] = match.group(3)
+                if match and (match.group(3) or above):
+                    table[int(match.group(2))] = match.group(3) or above
+                comment = COMMENT_LINE.match(line)
+                above = comment.group(1) if comment else None
     return table
 
 

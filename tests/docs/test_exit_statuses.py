@@ -8,7 +8,8 @@ import unittest
 import exit_statuses
 
 HEADER = """enum class RunOutcome : uint8_t {
-  Completed = 0,   // the command was carried out
+  // the command was carried out
+  Completed = 0,
   StopFailed = 12,  // stopping NetMeeting failed
   OutOfMemory = 15,  // memory ran out
 };
