@@ -1,0 +1,95 @@
+// Observing the reads: counting line feeds up to the first Ctrl-Z, keeping the beginning and the
+// last read, and stopping a line that grows too long to hold.
+#include "check/ObservedSource.h"
+
+#include <cstring>
+
+#include "framework/FileException.h"
+
+namespace check {
+
+namespace {
+
+constexpr char kCtrlZ = 0x1A;
+
+}  // namespace
+
+size_t ObservedSource::Read(char* buffer, size_t capacity) {
+  const size_t received = m_file.Read(buffer, capacity);
+  if (received == 0) {
+    m_atEnd = true;
+    return 0;
+  }
+  Observe(buffer, received);
+  return received;
+}
+
+void ObservedSource::Observe(const char* data, size_t size) {
+  if (m_beginning.size() < kBeginningBytes) {
+    m_beginning.append(data, std::min(size, kBeginningBytes - m_beginning.size()));
+  }
+  m_lastRead.assign(data, size);
+  m_lineFeedsBeforeLastRead = m_lineFeeds;
+  const uint64_t offset = m_bytesRead;
+  m_bytesRead += size;
+  if (m_ctrlZ) return;  // nothing after a Ctrl-Z is part of any line
+
+  size_t scanned = size;
+  if (const void* ctrlZ = std::memchr(data, kCtrlZ, size)) {
+    scanned = static_cast<size_t>(static_cast<const char*>(ctrlZ) - data);
+    m_ctrlZ = offset + scanned;
+  }
+  const char* at = data;
+  const char* end = data + scanned;
+  while (const void* lineFeed = std::memchr(at, '\n', static_cast<size_t>(end - at))) {
+    ++m_lineFeeds;
+    m_lineLength = 0;
+    at = static_cast<const char*>(lineFeed) + 1;
+  }
+  m_lineLength += static_cast<uint64_t>(end - at);
+  if (m_lineLength > m_longestLine) throw LineTooLongToHold{m_lineFeeds + 1, m_lineLength};
+}
+
+Tail ObservedSource::After(uint64_t linesRead, size_t lookAhead) {
+  Tail tail{{}, false, true};
+  if (linesRead == 0 || linesRead <= m_lineFeedsBeforeLastRead) return tail;
+  // The reader returned that line from the last read: it asks for more only to finish a line.
+  uint64_t lineFeedsToSkip = linesRead - m_lineFeedsBeforeLastRead;
+  const uint64_t lastReadOffset = m_bytesRead - m_lastRead.size();
+  const size_t scanEnd = m_ctrlZ && *m_ctrlZ >= lastReadOffset
+                             ? static_cast<size_t>(*m_ctrlZ - lastReadOffset)
+                             : m_lastRead.size();
+  size_t start = scanEnd;
+  for (size_t i = 0; i < scanEnd; ++i) {
+    if (m_lastRead[i] == '\n' && --lineFeedsToSkip == 0) {
+      start = i + 1;
+      break;
+    }
+  }
+  tail.cutByCtrlZ = start == scanEnd && scanEnd < m_lastRead.size();
+  tail.bytes = m_lastRead.substr(start);
+  tail.reachesTheEnd = m_atEnd || m_ctrlZ.has_value();
+  if (tail.reachesTheEnd) return tail;
+
+  if (lookAhead > 0) {
+    std::string more(lookAhead, '\0');
+    size_t filled = 0;
+    try {
+      while (filled < lookAhead) {
+        const size_t received = m_file.Read(more.data() + filled, lookAhead - filled);
+        if (received == 0) {
+          tail.reachesTheEnd = true;
+          break;
+        }
+        filled += received;
+        m_bytesLookedAhead += received;
+      }
+    } catch (const CFileException&) {
+      // Sarnivox.exe never reads this far, so a failure here is no failure of the file.
+    }
+    tail.bytes.append(more, 0, filled);
+  }
+  return tail;
+}
+
+}  // namespace check
