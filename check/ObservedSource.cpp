@@ -68,7 +68,7 @@ Tail ObservedSource::After(uint64_t linesRead, size_t lookAhead) {
   }
   tail.cutByCtrlZ = start == scanEnd && scanEnd < m_lastRead.size();
   tail.bytes = m_lastRead.substr(start);
-  tail.reachesTheEnd = m_atEnd || m_ctrlZ.has_value();
+  tail.reachesTheEnd = m_atEnd;
   if (tail.reachesTheEnd) return tail;
 
   if (lookAhead > 0) {
