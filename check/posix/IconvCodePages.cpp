@@ -7,7 +7,7 @@
 #include <iconv.h>
 
 #include <array>
-#include <cerrno>
+#include <optional>
 #include <string>
 
 #include "base/UniqueResource.h"
@@ -36,26 +36,27 @@ std::u16string WidenAscii(std::string_view bytes) {
   return std::u16string(bytes.begin(), bytes.end());
 }
 
-// Converts as much of `in` as iconv takes, appending UTF-16 to `out`; returns the bytes taken,
-// fewer than all when iconv rejects the byte there.
-size_t ConvertRun(iconv_t converter, std::string_view in, std::u16string& out) {
+// The UTF-16 iconv gives for the bytes when it takes all of them without an error: nullopt
+// otherwise, and also for no output at all, which glibc's CP949 gives for A2 E8.
+std::optional<std::u16string> ConvertWhole(iconv_t converter, std::string_view in) {
   iconv(converter, nullptr, nullptr, nullptr, nullptr);
   char* input = const_cast<char*>(in.data());
   size_t inputLeft = in.size();
-  char buffer[1024];
-  for (;;) {
-    char* output = buffer;
-    size_t outputLeft = sizeof buffer;
-    const size_t result = iconv(converter, &input, &inputLeft, &output, &outputLeft);
-    const int error = result == static_cast<size_t>(-1) ? errno : 0;
-    if (error == 0) iconv(converter, nullptr, nullptr, &output, &outputLeft);
-    for (const char* unit = buffer; unit + 1 < output; unit += 2) {
-      out += static_cast<char16_t>(static_cast<unsigned char>(unit[0]) |
-                                   (static_cast<unsigned char>(unit[1]) << 8));
-    }
-    if (error != E2BIG) break;
+  char buffer[64];
+  char* output = buffer;
+  size_t outputLeft = sizeof buffer;
+  if (iconv(converter, &input, &inputLeft, &output, &outputLeft) == static_cast<size_t>(-1) ||
+      inputLeft != 0 ||
+      iconv(converter, nullptr, nullptr, &output, &outputLeft) == static_cast<size_t>(-1) ||
+      output == buffer) {
+    return std::nullopt;
   }
-  return in.size() - inputLeft;
+  std::u16string text;
+  for (const char* unit = buffer; unit + 1 < output; unit += 2) {
+    text += static_cast<char16_t>(static_cast<unsigned char>(unit[0]) |
+                                  (static_cast<unsigned char>(unit[1]) << 8));
+  }
+  return text;
 }
 
 class SingleByteConverter : public CodePageConverter {
@@ -63,11 +64,9 @@ class SingleByteConverter : public CodePageConverter {
   SingleByteConverter(uint32_t codePage, iconv_t converter) : m_codePage(codePage) {
     for (unsigned value = 0; value < 256; ++value) {
       const char byte = static_cast<char>(value);
-      std::u16string unit;
-      const bool converted =
-          ConvertRun(converter, std::string_view(&byte, 1), unit) == 1 && unit.size() == 1;
-      if (converted) {
-        m_units[value] = unit[0];
+      const auto unit = ConvertWhole(converter, std::string_view(&byte, 1));
+      if (unit && unit->size() == 1) {
+        m_units[value] = (*unit)[0];
         m_mapped[value] = true;
       } else if (const auto gap = SingleByteGap(codePage, static_cast<uint8_t>(value))) {
         m_units[value] = gap->unit;
@@ -123,31 +122,41 @@ class DoubleByteConverter : public CodePageConverter {
   }
 
  private:
+  // Character by character, cut as Windows cuts them (check::SplitCharacters): a lead byte
+  // takes the next byte unless that is NUL or missing. What iconv does not take gets the value
+  // Windows gives it.
   std::u16string Decode(std::string_view bytes, bool& allMapped) const {
     std::u16string text;
     text.reserve(bytes.size());
     for (size_t at = 0; at < bytes.size();) {
-      at += ConvertRun(m_converter.Get(), bytes.substr(at), text);
-      if (at == bytes.size()) break;
-      allMapped = false;
       const auto byte = static_cast<uint8_t>(bytes[at]);
-      if (IsLeadByteOf(m_codePage, byte)) {
-        // A lead byte takes the next byte with it unless that is NUL or missing.
-        if (at + 1 < bytes.size() && bytes[at + 1] != '\0') {
-          const auto trail = static_cast<uint8_t>(bytes[at + 1]);
-          text += DoubleByteGap(m_codePage, byte, trail).value_or(DefaultCharacterOf(m_codePage));
-          at += 2;
-        } else {
-          text += DefaultCharacterOf(m_codePage);
-          at += 1;
-        }
+      if (byte < 0x80) {
+        text += static_cast<char16_t>(byte);
+        ++at;
         continue;
       }
-      const auto gap = SingleByteGap(m_codePage, byte);
-      text += gap ? gap->unit : static_cast<char16_t>(byte);
-      at += 1;
+      const bool lead = IsLeadByteOf(m_codePage, byte);
+      const size_t size = lead && at + 1 < bytes.size() && bytes[at + 1] != '\0' ? 2 : 1;
+      if (const auto converted = ConvertWhole(m_converter.Get(), bytes.substr(at, size))) {
+        text += *converted;
+      } else {
+        allMapped = false;
+        text += Gap(bytes.substr(at, size));
+      }
+      at += size;
     }
     return text;
+  }
+
+  char16_t Gap(std::string_view character) const {
+    const auto first = static_cast<uint8_t>(character[0]);
+    if (character.size() == 2) {
+      return DoubleByteGap(m_codePage, first, static_cast<uint8_t>(character[1]))
+          .value_or(DefaultCharacterOf(m_codePage));
+    }
+    if (IsLeadByteOf(m_codePage, first)) return DefaultCharacterOf(m_codePage);
+    const auto gap = SingleByteGap(m_codePage, first);
+    return gap ? gap->unit : static_cast<char16_t>(first);
   }
 
   uint32_t m_codePage;
