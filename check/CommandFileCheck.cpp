@@ -285,9 +285,10 @@ FileCheck CheckCommandFile(const std::string& path, CommandFileBytes& files,
 
   ObservedSource& source = observed->Source();
   const uint64_t linesRead = observed->LinesRead();
+  source.LookAhead(kLookAheadBytes);
   // The tail matters only once the reader stopped by itself, after the command or the record.
   Tail tail{{}, false, true};
-  if (request) tail = source.After(linesRead, kLookAheadBytes);
+  if (request) tail = source.After(linesRead);
   check.bytesRead = source.BytesReadInAll();
   const ReadingFacts facts{source.Beginning(), linesRead, source.SawCtrlZ(), source.CtrlZLine(),
                            std::move(tail)};

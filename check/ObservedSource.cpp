@@ -1,7 +1,8 @@
 // Observing the reads: counting line feeds up to the first Ctrl-Z, keeping the beginning and the
-// last read, and stopping a line that grows too long to hold.
+// last read, and stopping a line that grows too long to hold; then the look-ahead.
 #include "check/ObservedSource.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "framework/FileException.h"
@@ -50,7 +51,34 @@ void ObservedSource::Observe(const char* data, size_t size) {
   if (m_lineLength > m_longestLine) throw LineTooLongToHold{m_lineFeeds + 1, m_lineLength};
 }
 
-Tail ObservedSource::After(uint64_t linesRead, size_t lookAhead) {
+void ObservedSource::LookAhead(size_t most) {
+  if (m_lookedAhead) return;
+  m_lookedAhead = true;
+  std::string more(most, '\0');
+  size_t filled = 0;
+  try {
+    while (!m_atEnd && filled < most) {
+      const size_t received = m_file.Read(more.data() + filled, most - filled);
+      m_atEnd = received == 0;
+      filled += received;
+    }
+  } catch (const CFileException&) {
+    // Sarnivox.exe never reads this far, so a failure here is no failure of the file.
+  }
+  m_ahead.assign(more, 0, filled);
+  m_beginningAndAhead = m_beginning;
+  // The beginning runs on into the look-ahead only when it holds every byte read so far.
+  if (m_beginning.size() == m_bytesRead) {
+    m_beginningAndAhead.append(m_ahead, 0,
+                               kBeginningBytes - std::min(m_beginning.size(), kBeginningBytes));
+  }
+}
+
+std::string_view ObservedSource::Beginning() const {
+  return m_lookedAhead ? m_beginningAndAhead : m_beginning;
+}
+
+Tail ObservedSource::After(uint64_t linesRead) const {
   Tail tail{{}, false, true};
   if (linesRead == 0 || linesRead <= m_lineFeedsBeforeLastRead) return tail;
   // The reader returned that line from the last read: it asks for more only to finish a line.
@@ -60,35 +88,16 @@ Tail ObservedSource::After(uint64_t linesRead, size_t lookAhead) {
                              ? static_cast<size_t>(*m_ctrlZ - lastReadOffset)
                              : m_lastRead.size();
   size_t start = scanEnd;
-  for (size_t i = 0; i < scanEnd; ++i) {
+  bool endedByLineFeed = false;
+  for (size_t i = 0; i < scanEnd && !endedByLineFeed; ++i) {
     if (m_lastRead[i] == '\n' && --lineFeedsToSkip == 0) {
       start = i + 1;
-      break;
+      endedByLineFeed = true;
     }
   }
-  tail.cutByCtrlZ = start == scanEnd && scanEnd < m_lastRead.size();
-  tail.bytes = m_lastRead.substr(start);
+  tail.cutByCtrlZ = !endedByLineFeed && scanEnd < m_lastRead.size();
+  tail.bytes = m_lastRead.substr(start) + m_ahead;
   tail.reachesTheEnd = m_atEnd;
-  if (tail.reachesTheEnd) return tail;
-
-  if (lookAhead > 0) {
-    std::string more(lookAhead, '\0');
-    size_t filled = 0;
-    try {
-      while (filled < lookAhead) {
-        const size_t received = m_file.Read(more.data() + filled, lookAhead - filled);
-        if (received == 0) {
-          tail.reachesTheEnd = true;
-          break;
-        }
-        filled += received;
-        m_bytesLookedAhead += received;
-      }
-    } catch (const CFileException&) {
-      // Sarnivox.exe never reads this far, so a failure here is no failure of the file.
-    }
-    tail.bytes.append(more, 0, filled);
-  }
   return tail;
 }
 

@@ -19,13 +19,15 @@ struct LineTooLongToHold {
 
 // What follows the last line the reader returned.
 struct Tail {
-  std::string bytes;   // as far as read, and up to the look-ahead asked for
+  std::string bytes;   // as far as read, the look-ahead included
   bool cutByCtrlZ;     // that line ended at a Ctrl-Z, which `bytes` begins with
-  bool reachesTheEnd;  // `bytes` runs to the end of the file or to a Ctrl-Z
+  bool reachesTheEnd;  // `bytes` runs to the end of the file
 };
 
 // Serves the file once, front to back: it offers no position, so the reader never measures a
 // line ahead or seeks; the lines it gives are the same (fuzz_command_file holds it to that).
+// Once the reader is done, LookAhead reads a little further, so that what the checker finds
+// does not depend on how far the reader's last read happened to reach.
 class ObservedSource : public ByteSource {
  public:
   static constexpr size_t kBeginningBytes = 4096;
@@ -36,31 +38,36 @@ class ObservedSource : public ByteSource {
   // Throws LineTooLongToHold once a line passes the limit, before the reader holds it.
   size_t Read(char* buffer, size_t capacity) override;
 
-  std::string_view Beginning() const { return m_beginning; }
+  // Reads up to `most` bytes past the reader's reads, unless the file has ended; once.
+  void LookAhead(size_t most);
+
+  // The file's first bytes, as many as kBeginningBytes, the look-ahead's included.
+  std::string_view Beginning() const;
   // What the reader took, which is what Sarnivox.exe reads.
   uint64_t BytesRead() const { return m_bytesRead; }
-  // That and what After looked at beyond it.
-  uint64_t BytesReadInAll() const { return m_bytesRead + m_bytesLookedAhead; }
+  // That and the look-ahead.
+  uint64_t BytesReadInAll() const { return m_bytesRead + m_ahead.size(); }
   bool SawCtrlZ() const { return m_ctrlZ.has_value(); }
   // 1-based number of the line the first Ctrl-Z is on.
   uint64_t CtrlZLine() const { return m_lineFeeds + 1; }
 
-  // What follows line `linesRead` (the count of lines the reader returned), with up to
-  // `lookAhead` bytes more read from the file, beyond what the reader took.
-  Tail After(uint64_t linesRead, size_t lookAhead);
+  // What follows line `linesRead` (the count of lines the reader returned).
+  Tail After(uint64_t linesRead) const;
 
  private:
   void Observe(const char* data, size_t size);
 
   ByteSource& m_file;
   uint64_t m_longestLine;
-  std::string m_beginning;
+  std::string m_beginning;  // of the reader's reads
   uint64_t m_bytesRead = 0;
-  uint64_t m_bytesLookedAhead = 0;
   uint64_t m_lineFeeds = 0;   // before the first Ctrl-Z
   uint64_t m_lineLength = 0;  // of the line being read
   std::optional<uint64_t> m_ctrlZ;
   bool m_atEnd = false;
+  bool m_lookedAhead = false;
+  std::string m_ahead;
+  std::string m_beginningAndAhead;
   // The last read, where the last line the reader returned ends.
   std::string m_lastRead;
   uint64_t m_lineFeedsBeforeLastRead = 0;

@@ -171,6 +171,23 @@ TEST(CheckTail, TextBeyondTheLookAheadIsNotSeen) {
   EXPECT_EQ(CodesOf(result), std::vector<std::string>{});
 }
 
+// Found by fuzz_check: a Ctrl-Z right after the line feed that ends the last line read cuts
+// nothing, and what follows it is never read, so it is no line after the record either.
+TEST(CheckCtrlZ, RightAfterTheLastLineCutsNothing) {
+  const std::string kFiles[] = {
+      "stop\r\n\x1a"
+      "anything\r\n",
+      std::string(kRecordHead) +
+          "e\r\n\x1a"
+          "anything\r\n"};
+  for (const std::string& bytes : kFiles) {
+    SCOPED_TRACE(bytes);
+    for (const std::vector<size_t>& chunks : {std::vector<size_t>{}, {1}, {3}}) {
+      EXPECT_EQ(CodesOf(CheckBytes(bytes, 1252, chunks)), std::vector<std::string>{});
+    }
+  }
+}
+
 struct WordCase {
   const char* why;
   std::string bytes;  // the file's first line
