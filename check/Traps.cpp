@@ -122,8 +122,11 @@ class Findings {
 
   const FileCheck& Check() const { return m_check; }
   std::string CommandWordQuoted() const { return Quoted(*m_check.commandWord, 40); }
-  std::string StopOrVerdict() const {
-    return m_check.verdict == Verdict::Stop ? "it stops NetMeeting" : "it does not start";
+  // The end of a message about a first word that is not start.
+  std::string NotStart() const {
+    const std::string word = m_check.commandWord ? CommandWordQuoted() : "a word";
+    return word + ", which is not start: the file " +
+           (m_check.verdict == Verdict::Stop ? "stops NetMeeting." : "does not start it.");
   }
 
   const CodePageConverter& converter;
@@ -139,16 +142,12 @@ bool CheckEncoding(const ReadingFacts& facts, Findings& findings) {
   bool marked = false;
   const ByteOrder order = TextEncodingOf(facts.beginning, marked);
   if (order == ByteOrder::None) return false;
-  const FileCheck& check = findings.Check();
-  const std::string firstWord =
-      check.commandWord ? "its first word is " + findings.CommandWordQuoted() + ", and " : "";
   if (order == ByteOrder::Utf8Mark) {
     findings.Warn("utf8-byte-order-mark", 1,
                   "The file begins with a UTF-8 byte-order mark (EF BB BF), as Notepad's \"UTF-8 "
                   "with BOM\" and Windows PowerShell 5.1's -Encoding UTF8 write it. Sarnivox.exe "
-                  "reads it as part of the first word: " +
-                      firstWord + "only the word start starts NetMeeting, so " +
-                      findings.StopOrVerdict() + ".",
+                  "takes the mark for part of the first word, " +
+                      findings.NotStart(),
                   SaveAsAnsi(findings.converter));
     return true;
   }
@@ -175,10 +174,10 @@ bool CheckEncoding(const ReadingFacts& facts, Findings& findings) {
                                          : "")
                               : std::string("without a byte-order mark (every second byte is NUL)");
   findings.Warn(marked ? "utf16-byte-order-mark" : "utf16-without-byte-order-mark", 1,
-                "The file is UTF-16 text " + how + "; its first line says " +
+                "The file is UTF-16 text " + how + "; read as UTF-16, its first line is " +
                     Quoted(TrimmedUnits(said), 40) +
-                    ". Sarnivox.exe reads 8-bit text: " + firstWord +
-                    "only the word start starts NetMeeting, so " + findings.StopOrVerdict() + ".",
+                    ". Sarnivox.exe reads 8-bit text, so to it the first word is " +
+                    findings.NotStart(),
                 SaveAsAnsi(findings.converter));
   return true;
 }
@@ -186,13 +185,12 @@ bool CheckEncoding(const ReadingFacts& facts, Findings& findings) {
 bool CheckLineEnds(Findings& findings) {
   const FileCheck& check = findings.Check();
   if (!check.commandWord || check.commandWord->find(u'\r') == std::u16string::npos) return false;
-  findings.Warn("cr-only-line-ends", check.commandLine,
-                "The lines of this file end in CR alone, without LF (the line end of classic "
-                "Mac OS). Sarnivox.exe ends a line only at LF, so it reads " +
-                    findings.CommandWordQuoted() +
-                    " as one first word; only the word start starts NetMeeting, so " +
-                    findings.StopOrVerdict() + ".",
-                "Save the file with Windows line ends (CR LF); LF alone works too.");
+  findings.Warn(
+      "cr-only-line-ends", check.commandLine,
+      "The lines of this file end in CR alone, without LF (the line end of classic "
+      "Mac OS). Sarnivox.exe ends a line only at LF, so the whole file is one first word, " +
+          findings.NotStart(),
+      "Save the file with Windows line ends (CR LF); LF alone works too.");
   return true;
 }
 

@@ -51,7 +51,7 @@ class WindowsChecker(unittest.TestCase):
         report = json.loads(out)[0]
         self.assertEqual((status, report["verdict"], report["exitStatus"]), (1, "stop", 0))
         self.assertEqual([f["code"] for f in report["findings"]], ["utf16-byte-order-mark"])
-        self.assertIn("its first line says \"start\"", report["findings"][0]["what"])
+        self.assertIn("read as UTF-16, its first line is \"start\"", report["findings"][0]["what"])
         self.assertEqual(windows(path)[:2], native(path)[:2])
 
     def test_japanese_file_in_the_japanese_code_page(self):
