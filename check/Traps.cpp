@@ -308,8 +308,9 @@ void NoteParam3WhiteSpace(const ReceivedValue& value, Findings& findings) {
   if (bytes.empty()) return;
   if (IsBlank(bytes)) {
     findings.Add(Severity::Note, "param3-white-space", value.line,
-                 "param3 is white space alone, which counts as a value: the component receives " +
-                     Quoted(value.text) + ", as specified.",
+                 "param3 is white space alone, which Sarnivox.exe keeps and counts as a value: "
+                 "the component receives " +
+                     Quoted(value.text) + ".",
                  "Nothing to do if the component is to receive it; otherwise give param3 its "
                  "text.");
     return;
@@ -318,7 +319,7 @@ void NoteParam3WhiteSpace(const ReceivedValue& value, Findings& findings) {
   const size_t after = bytes.size() - text::TrimRight(bytes).size();
   if (before == 0 && after == 0) return;
   findings.Add(Severity::Note, "param3-white-space", value.line,
-               "The white space around param3 is kept, as specified: the component receives " +
+               "Sarnivox.exe keeps the white space around param3: the component receives " +
                    Quoted(value.text) + ", with " + Count(before, "white-space character") +
                    " before the text and " + std::to_string(after) + " after it.",
                "Nothing to do if the component is to receive it; otherwise remove it.");
