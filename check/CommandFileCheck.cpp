@@ -24,8 +24,8 @@ class RecordingDisplay : public FailureDisplay {
 };
 
 // The command file the reader reads: the file's bytes through the observer, decoded by the
-// program's text-mode reader. Counts the lines it returns and keeps the first non-blank one,
-// which is the command word, so a record cut short can still be described.
+// program's text-mode reader. Counts the lines it returns, and the blank ones before the command,
+// so that a finding can name its line even when the reader gave no request.
 class ObservedCommandFile : public CommandFile {
  public:
   explicit ObservedCommandFile(OpenedCommandFile opened)
