@@ -23,7 +23,7 @@ set_property(SOURCE ${PROJECT_SOURCE_DIR}/ui/Sarnivox.rc APPEND PROPERTY OBJECT_
 # Every image linked here must show the mitigations; the checker must catch each one missing.
 function(_sarnivox_hardening_tests)
   set(images)
-  foreach(target IN ITEMS Sarnivox SimControl MinimalStop UiDriver)
+  foreach(target IN ITEMS Sarnivox SarnivoxCheck SimControl MinimalStop UiDriver)
     if(TARGET ${target})
       list(APPEND images $<TARGET_FILE:${target}>)
     endif()

@@ -1,17 +1,13 @@
 // Adapts CStdioFile to the command-file ports of the portable reader.
 #include "command/win/StdioCommandFile.h"
 
-#include "framework/win/StdioFile.h"
-
 namespace {
 
 class StdioCommandFile : public CommandFile {
  public:
   explicit StdioCommandFile(const std::string& path) {
     CFileException error;
-    const UINT flags = CStdioFile::modeRead | CStdioFile::shareDenyWrite |
-                       CStdioFile::modeNoInherit | CStdioFile::typeText;
-    if (!m_file.Open(path.c_str(), flags, &error)) throw error;
+    if (!m_file.Open(path.c_str(), kCommandFileOpenFlags, &error)) throw error;
   }
   bool ReadString(std::string& line) override { return m_file.ReadString(line); }
 

@@ -3,6 +3,11 @@
 #pragma once
 
 #include "command/CommandFileReader.h"
+#include "framework/win/StdioFile.h"
+
+// How the program opens its command file, for every reader of it.
+constexpr UINT kCommandFileOpenFlags = CStdioFile::modeRead | CStdioFile::shareDenyWrite |
+                                       CStdioFile::modeNoInherit | CStdioFile::typeText;
 
 class StdioCommandFileOpener : public CommandFileOpener {
  public:

@@ -11,6 +11,18 @@
 #include "framework/FileException.h"
 #include "framework/TextModeReader.h"
 
+// Reads a Win32 file handle it does not own; reports and sets its position.
+class HandleByteSource : public ByteSource {
+ public:
+  explicit HandleByteSource(HANDLE handle) : m_handle(handle) {}
+  size_t Read(char* buffer, size_t capacity) override;
+  std::optional<uint64_t> Position() const override;
+  void Seek(uint64_t position) override;
+
+ private:
+  HANDLE m_handle;
+};
+
 class CStdioFile {
  public:
   enum OpenFlags : UINT {
@@ -34,19 +46,12 @@ class CStdioFile {
 
   void Close();
 
+  // The handle Open opens, for readers that take the file's bytes raw: empty, with `error`
+  // filled, when it cannot be opened.
+  static win::UniqueHandle OpenHandle(const char* fileName, UINT openFlags, CFileException* error);
+
  private:
-  class HandleSource : public ByteSource {
-   public:
-    explicit HandleSource(HANDLE handle) : m_handle(handle) {}
-    size_t Read(char* buffer, size_t capacity) override;
-    std::optional<uint64_t> Position() const override;
-    void Seek(uint64_t position) override;
-
-   private:
-    HANDLE m_handle;
-  };
-
   win::UniqueHandle m_handle;
-  std::unique_ptr<HandleSource> m_source;
+  std::unique_ptr<HandleByteSource> m_source;
   std::unique_ptr<TextModeReader> m_reader;
 };
