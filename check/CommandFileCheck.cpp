@@ -6,8 +6,8 @@
 #include <new>
 
 #include "base/TextRules.h"
-#include "check/ExitMeanings.h"
 #include "check/ObservedSource.h"
+#include "check/OpenFailureMeanings.h"
 #include "check/Traps.h"
 #include "command/CommandFileReader.h"
 #include "failure/FailureReporter.h"
@@ -87,8 +87,8 @@ class ObservingOpener : public CommandFileOpener {
 constexpr const char* kValueNames[] = {"param1", "param2", "param3", "param4", "param5"};
 
 std::string ExitStatusWords(RunOutcome outcome) {
-  return "exit status " + std::to_string(static_cast<int>(outcome)) + " (" + ExitMeaning(outcome) +
-         ")";
+  return "exit status " + std::to_string(static_cast<int>(outcome)) + " (" +
+         ExitStatusMeaning(outcome) + ")";
 }
 
 void AddFailure(FileCheck& check, const char* code, uint64_t line, std::string what,

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "base/TextRules.h"
-#include "check/ExitMeanings.h"
 #include "check/Json.h"
+#include "check/OpenFailureMeanings.h"
 #include "check/Traps.h"
 
 namespace check {
@@ -85,7 +85,7 @@ std::string TextReport(const ReportedFile& file) {
   out += "  Verdict: " + std::string(VerdictWords(check.verdict)) + ". " + VerdictExplained(check) +
          "\n";
   out += "  Exit status: " + Number(static_cast<int>(check.exitStatus)) + " (" +
-         ExitMeaning(check.exitStatus) + ")\n";
+         ExitStatusMeaning(check.exitStatus) + ")\n";
   if (check.openFailureReason) {
     const char* meaning = OpenFailureMeaning(*check.openFailureReason);
     out += "  Open failure: reason " + text::LowerHex(*check.openFailureReason) +
@@ -137,7 +137,7 @@ std::string JsonReport(const ReportedFile& file) {
   AppendField(out, "exitStatus");
   out += Number(static_cast<int>(check.exitStatus));
   AppendField(out, "exitMeaning");
-  AppendJsonString(out, std::string_view(ExitMeaning(check.exitStatus)));
+  AppendJsonString(out, std::string_view(ExitStatusMeaning(check.exitStatus)));
   AppendField(out, "openFailureReason");
   out += check.openFailureReason ? Number(*check.openFailureReason) : "null";
   AppendField(out, "debugMessage");

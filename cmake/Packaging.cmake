@@ -40,6 +40,7 @@ endfunction()
 
 # The shipped images. A new one is one more line here.
 sarnivox_ship(Sarnivox FOLDER .)
+sarnivox_ship(SarnivoxCheck FOLDER .)
 sarnivox_ship(SimControl FOLDER tools ZIP_ONLY)
 
 # Install components: "msi" is in both packages (the ZIP takes every component), "zip" only in

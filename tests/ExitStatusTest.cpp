@@ -2,6 +2,8 @@
 // number, written out here, whatever the names say.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "failure/RunOutcome.h"
 
 namespace {
@@ -32,6 +34,16 @@ const ExitStatusRow kExitStatuses[] = {
 TEST(ExitStatus, EveryOutcomeKeepsItsNumber) {
   for (const auto& row : kExitStatuses) {
     EXPECT_EQ(static_cast<int>(row.outcome), row.status);
+  }
+}
+
+// Every status has its words, which the documents and the checker show.
+TEST(ExitStatus, EveryOutcomeHasAMeaning) {
+  for (const auto& row : kExitStatuses) {
+    SCOPED_TRACE(row.status);
+    const char* meaning = ExitStatusMeaning(row.outcome);
+    ASSERT_NE(meaning, nullptr);
+    EXPECT_GT(std::string(meaning).size(), 5u);
   }
 }
 

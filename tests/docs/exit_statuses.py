@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The exit statuses have one source, the RunOutcome enumeration in failure/RunOutcome.h, whose
-comments are their meanings. This reads them from there for tools/run.sh, and checks that the
+"""The exit statuses have one source, failure/RunOutcome.h: the enumeration gives the numbers and
+ExitStatusMeaning the meanings. This reads them from there for tools/run.sh, and checks that the
 README's table and the guide's say the same.
 
 Usage: exit_statuses.py ROOT check        compare the documents' tables with the source
@@ -9,30 +9,29 @@ import os
 import re
 import sys
 
-# The meaning is the enumerator's trailing comment, or the comment line just above it.
-ENUMERATOR = re.compile(r"^\s*(\w+)\s*=\s*(\d+),\s*(?://\s*(.+?))?\s*$")
-COMMENT_LINE = re.compile(r"^\s*//\s*(.+?)\s*$")
+ENUMERATOR = re.compile(r"^\s*(\w+)\s*=\s*(\d+),")
+# `case RunOutcome::Name: return "..." "...";`, adjacent literals joined as C++ joins them.
+MEANING = re.compile(r'case\s+RunOutcome::(\w+):\s*return\s*((?:"(?:[^"\\]|\\.)*"\s*)+);')
+LITERAL = re.compile(r'"((?:[^"\\]|\\.)*)"')
 TABLE_ROW = re.compile(r"^\|\s*(\d+)\s*\|\s*(.+?)\s*\|\s*$")
 DOCUMENTS = ["README.md", "docs/deploying.md"]
 
 
 def source_table(root):
-    """{code: meaning} from the enumeration."""
-    table = {}
+    """{code: meaning} from the enumeration and ExitStatusMeaning."""
     with open(os.path.join(root, "failure", "RunOutcome.h"), encoding="utf-8") as f:
-        inside = False
-        above = None
-        for line in f:
-            if line.startswith("enum class RunOutcome"):
-                inside = True
-            elif inside and line.startswith("};"):
-                break
-            elif inside:
-                match = ENUMERATOR.match(line)
-                if match and (match.group(3) or above):
-                    table[int(match.group(2))] = match.group(3) or above
-                comment = COMMENT_LINE.match(line)
-                above = comment.group(1) if comment else None
+        text = f.read()
+    enumeration = text[text.find("enum class RunOutcome"):]
+    enumeration = enumeration[:enumeration.find("};")]
+    numbers = {}
+    for line in enumeration.splitlines():
+        match = ENUMERATOR.match(line)
+        if match:
+            numbers[match.group(1)] = int(match.group(2))
+    table = {}
+    for name, literals in MEANING.findall(text):
+        if name in numbers:
+            table[numbers[name]] = re.sub(r"\\(.)", r"\1", "".join(LITERAL.findall(literals)))
     return table
 
 

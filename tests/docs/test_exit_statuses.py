@@ -7,12 +7,24 @@ import unittest
 
 import exit_statuses
 
-HEADER = """enum class RunOutcome : uint8_t {
-  // the command was carried out
+HEADER = r"""enum class RunOutcome : uint8_t {
   Completed = 0,
-  StopFailed = 12,  // stopping NetMeeting failed
-  OutOfMemory = 15,  // memory ran out
+  StopFailed = 12,
+  OutOfMemory = 15,
 };
+
+constexpr const char* ExitStatusMeaning(RunOutcome outcome) {
+  switch (outcome) {
+    case RunOutcome::Completed:
+      return "the command was carried out";
+    case RunOutcome::StopFailed:
+      return "stopping "
+             "NetMeeting failed";
+    case RunOutcome::OutOfMemory:
+      return "memory ran out";
+  }
+  return nullptr;
+}
 """
 TABLE = """| Code | Meaning |
 |---|---|
@@ -39,9 +51,11 @@ class ExitStatusesTest(unittest.TestCase):
     def test_agreeing_documents_pass(self):
         self.assertEqual(exit_statuses.check(tree(self)), [])
 
-    def test_meaning_is_read_from_the_enumeration(self):
+    def test_meanings_are_read_from_the_source_with_literals_joined(self):
         root = tree(self)
-        self.assertEqual(exit_statuses.source_table(root)[12], "stopping NetMeeting failed")
+        self.assertEqual(exit_statuses.source_table(root),
+                         {0: "the command was carried out", 12: "stopping NetMeeting failed",
+                          15: "memory ran out"})
 
     def test_drifting_documents_are_found(self):
         cases = {

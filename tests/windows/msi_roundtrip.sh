@@ -234,6 +234,16 @@ unset SARNIVOX_SIM_SCRIPT
 grep -qs "exit status 12" "$(find "$WINEPREFIX/drive_c/users" -path '*/Temp/sarnivox-status.txt' | head -n 1)" ||
   fail "the login script wrote no status line to %TEMP%\\sarnivox-status.txt"
 
+echo "== The guide's check of a command file, by the installed checker"
+printf 'stop\r\n' >"$WINEPREFIX/drive_c/netlogon/Front desk.txt"
+run_block "$work/guide" '^"%check%" '
+expect_status 0 "the checker on a sound stop file"
+grep -q "Front desk.txt: stop, exit status 0" <<<"$output" || fail "the checker's report lacks the verdict"
+# The byte-order mark that makes a start file a stop draws a warning.
+printf '\357\273\277start\r\n1\r\na\r\nb\r\nc\r\nd\r\ne\r\n' >"$WINEPREFIX/drive_c/netlogon/Front desk.txt"
+run_block "$work/guide" '^"%check%" '
+expect_status 1 "the checker on a start file with a UTF-8 byte-order mark"
+
 echo "== The same package again, at an interactive prompt's way"
 run_block "$work/guide" '^start "" /wait msiexec /i '
 expect_status 0 "the same package again"
