@@ -19,9 +19,22 @@ fi
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 
 failed=0
+# Every fuzz_*.cpp here is a target: one that was not built is not silently left out.
+for source in "$root"/fuzz/fuzz_*.cpp; do
+  name="$(basename "$source" .cpp)"
+  if [ ! -e "$bin_dir/$name" ]; then
+    echo "$name: NOT BUILT, no $bin_dir/$name"
+    failed=1
+  fi
+done
 for binary in "${targets[@]}"; do
-  [ -x "$binary" ] || continue
   name="$(basename "$binary")"
+  # A target that cannot run was not fuzzed: that is a failure, not a pass.
+  if [ ! -f "$binary" ] || [ ! -x "$binary" ]; then
+    echo "$name: NOT RUN, not an executable file"
+    failed=1
+    continue
+  fi
   dir="$work/$name"
   mkdir -p "$dir/corpus" "$dir/artifacts"
   if [ -d "$root/fuzz/corpus/$name" ]; then cp -R "$root/fuzz/corpus/$name/." "$dir/corpus/"; fi
@@ -33,8 +46,13 @@ for binary in "${targets[@]}"; do
   runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/log" | tail -n 1)"
   cov="$(grep -o 'cov: [0-9]*' "$dir/log" | tail -n 1 | cut -d' ' -f2)"
   artifacts=("$dir"/artifacts/*)
-  if [ $status -eq 0 ] && [ ${#artifacts[@]} -eq 0 ]; then
-    echo "$name: ok, ${runs:-?} runs in ${seconds}s, coverage ${cov:-?}, corpus $(ls "$dir/corpus" | wc -l) inputs"
+  if [ -z "$runs" ] || [ "$runs" -eq 0 ]; then
+    # Without the final statistics there is no sign the fuzzer ran at all.
+    failed=1
+    echo "$name: NO RUNS RECORDED (exit $status), log: $dir/log"
+    tail -n 5 "$dir/log" | sed 's/^/  /'
+  elif [ $status -eq 0 ] && [ ${#artifacts[@]} -eq 0 ]; then
+    echo "$name: ok, $runs runs in ${seconds}s, coverage ${cov:-?}, corpus $(ls "$dir/corpus" | wc -l) inputs"
   else
     failed=1
     echo "$name: FINDING (exit $status), inputs: ${artifacts[*]:-none}, log: $dir/log"
