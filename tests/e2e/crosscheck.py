@@ -24,6 +24,7 @@ import sys
 
 sys.dont_write_bytecode = True
 from cases import CASES  # noqa: E402
+from fixture_state import fixture_environment, windows_path  # noqa: E402
 
 LOCALES = {"C.UTF-8": 1252, "ja_JP.UTF-8": 932}
 LOG_STRING = re.compile(r'(\d+):"((?:[^"\\]|\\.)*)"')
@@ -49,20 +50,6 @@ def command_files(fixtures):
             seen.add(content)
             files.append(("fixture-" + os.path.basename(path)[:-4], content))
     return files, left_out
-
-
-def fixture_environment(state):
-    variables = {}
-    with open(state) as f:
-        for line in f:
-            match = re.match(r"export (\w+)=(.*)", line.strip())
-            if match:
-                variables[match.group(1)] = match.group(2).strip("'")
-    return variables
-
-
-def windows_path(path):
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
 def unescape_log(text):
@@ -91,9 +78,9 @@ class Runner:
         self.build = options.build
         self.native = options.native
         self.env = dict(os.environ)
+        self.env.update({"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="})
+        # The prefix's architecture is the fixture's: the suite runs in 32-bit and 64-bit ones.
         self.env.update(fixture_environment(options.state))
-        self.env.update({"WINEARCH": "win32", "WINEDEBUG": "-all",
-                         "WINEDLLOVERRIDES": "mscoree,mshtml="})
         self.work = os.path.join(options.build, "e2e-crosscheck")
         shutil.rmtree(self.work, ignore_errors=True)
 

@@ -1,12 +1,12 @@
 """The harness: runs one row of the case table against the real program under Wine, in three
 steps: prepare its folder, files and environment, launch UiDriver.exe on it, judge what it left."""
 import os
-import re
 import shutil
 import subprocess
 import time
 
 from cases import Either
+from fixture_state import fixture_environment, windows_path
 from report import of_kind, read_report
 
 DIALOG_TEXT = ("NetMeeting is not running and is required to receive calls.\n\n"
@@ -51,10 +51,6 @@ class Run:
         return os.path.join(self.env["WINEPREFIX"], "drive_c")
 
 
-def windows_path(path):
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
-
-
 # --- prepare ---
 
 def prepare(case, build, state):
@@ -89,17 +85,6 @@ def environment(run, state):
     env["SARNIVOX_SIM_SCRIPT"] = windows_path(run.script)
     env["SARNIVOX_SIM_LOG"] = windows_path(run.log)
     return env
-
-
-def fixture_environment(state):
-    """The display and prefix that fixture.sh exported into its state file."""
-    variables = {}
-    with open(state) as f:
-        for line in f:
-            match = re.match(r"export (\w+)=(.*)", line.strip())
-            if match:
-                variables[match.group(1)] = match.group(2).strip("'")
-    return variables
 
 
 def write_command_line(run):
