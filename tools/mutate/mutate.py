@@ -21,9 +21,15 @@ from faults import FAULTS  # noqa: E402
 
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 
+# Checks of the source text itself, not of what the program does: a mutant fails them whatever
+# it does (its edit is unformatted, or no longer the text the table names), so they would kill
+# every fault and tell nothing.
+TEXT_CHECKS = r"^(mutate|format|layers)\."
+
 # What each suite builds and runs; the e2e suite needs the Windows build's tools as well.
 SUITES = {
-    "host": (["cmake", "--build", "--preset", "host"], ["ctest", "--preset", "host"]),
+    "host": (["cmake", "--build", "--preset", "host"],
+             ["ctest", "--preset", "host", "-E", TEXT_CHECKS]),
     "windows": (["cmake", "--build", "--preset", "windows"], ["ctest", "--preset", "windows"]),
     "e2e": (["cmake", "--build", "--preset", "windows"], ["ctest", "--preset", "e2e"]),
 }
