@@ -29,7 +29,9 @@ FAULTS = [
     Fault("name-at-position-zero", "command line", "app/CommandLine.cpp",
           [("for (size_t position = commandLine.size() - 1; position >= 1; --position) {",
             "for (size_t position = commandLine.size(); position-- > 0;) {")],
-          BOTH, "position 0 is compared too"),
+          BOTH, "position 0 is compared too",
+          equivalent="a match at position 0 gives position 0, which the fallback gives anyway: "
+                     "no command line tells the two apart"),
     Fault("token-ends-at-vertical-tab", "command line", "app/CommandLine.cpp",
           [('const size_t end = s.find_first_of(" \\t");',
             'const size_t end = s.find_first_of(" \\t\\v");')],
