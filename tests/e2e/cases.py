@@ -231,6 +231,15 @@ def help_requested(context, transport):
     return check
 
 
+def help_requests_in_all(count):
+    """The stand-in viewer's count once the program had ended: no key press asked for help
+    beyond the ones the case expects."""
+    def check(log, report):
+        assert the_one(report, "helpstub")["requests"] == str(count), \
+            "help requests: %r" % of_kind(report, "helpstub")
+    return check
+
+
 def code_page_is(number):
     """The run really had the code page the case is about; without the host's locale, Wine
     would fall back to another and the case would prove nothing."""
@@ -467,6 +476,11 @@ CASES = with_quiet_twins([
          extra_actions=["dialog:none", "f1", "helprequest"], answer="no",
          calls=[INSTALLED, SAME, RELEASED],
          checks=[help_requested(0x20066, WINHELP_COPYDATA)]),
+    Case("dialog_f1_with_shift_or_ctrl", "F1 with Shift or Ctrl held is not the help key: of "
+         "the three presses only the plain one asks for help", help_stub=True,
+         extra_actions=["dialog:none", "shift+f1", "ctrl+f1", "f1", "helprequest"], answer="no",
+         calls=[INSTALLED, SAME, RELEASED],
+         checks=[help_requested(0x20066, WINHELP_COPYDATA), help_requests_in_all(1)]),
     Case("dialog_template_font_cp1252", "a single-byte system keeps the template font, and "
          "the prefix has the real faces", extra_actions=["faces", "template"], answer="no",
          calls=[INSTALLED, SAME, RELEASED],

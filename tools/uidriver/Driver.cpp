@@ -41,6 +41,10 @@ class Driver {
     m_child = ChildProcess::Start(m_options.hasExe ? m_options.exe : std::string(),
                                   m_options.commandLine, m_options.directory);
     for (const Action& action : m_options.actions) Perform(action);
+    // Every request the program made, counted once it can make no more.
+    if (m_helpStub && m_child.WaitForEnd(0)) {
+      m_report.Write(Record("helpstub").Num("requests", m_helpStub->Count()));
+    }
     if (!m_options.registryFolder.empty()) {
       SaveRegistry(m_options.registryFolder, "after", m_report);
     }
@@ -60,7 +64,7 @@ class Driver {
       case ActionKind::Dialog:
         return OnDialog(action.argument);
       case ActionKind::F1:
-        return OnF1();
+        return OnF1(action.argument);
       case ActionKind::HelpBox:
         return OnHelpBox();
       case ActionKind::HelpRequest:
@@ -145,13 +149,20 @@ class Driver {
     }
   }
 
-  // `f1`: the help key, typed into the dialog as a user would.
-  void OnF1() {
+  // `f1`, `shift+f1`, `ctrl+f1`: the help key, alone or with a modifier held down, typed into
+  // the dialog as a user would. `modifier` is "", "shift+" or "ctrl+".
+  void OnF1(const std::string& modifier) {
     HWND dlg = FindDialog("dialog for f1");
     m_windows.RememberScreen();
     BringToFront(dlg, m_windows.Deadline());
-    SendKeys({{VK_F1, false}, {VK_F1, true}});
-    m_report.Write(Record("f1").Flag("foreground", GetForegroundWindow() == dlg));
+    const WORD held = modifier == "shift+" ? VK_SHIFT : modifier == "ctrl+" ? VK_CONTROL : 0;
+    if (held != 0) {
+      SendKeys({{held, false}, {VK_F1, false}, {VK_F1, true}, {held, true}});
+    } else {
+      SendKeys({{VK_F1, false}, {VK_F1, true}});
+    }
+    m_report.Write(
+        Record("f1").Str("keys", modifier + "f1").Flag("foreground", GetForegroundWindow() == dlg));
   }
 
   // `helpbox`: the help system's visible reaction, recorded and dismissed; the dialog must

@@ -52,8 +52,9 @@ bool ParseAction(const std::string& text, Action& action) {
   static const char* const kAnswers[] = {"yes", "no", "enter", "escape", "close", "altf4", "none"};
   if (text == "msgbox") {
     action = {ActionKind::MessageBox, "", {}};
-  } else if (text == "f1") {
-    action = {ActionKind::F1, "", {}};
+  } else if (text == "f1" || text == "shift+f1" || text == "ctrl+f1") {
+    // The argument is the modifier held down with F1, if any.
+    action = {ActionKind::F1, text.substr(0, text.size() - 2), {}};
   } else if (text == "helpbox") {
     action = {ActionKind::HelpBox, "", {}};
   } else if (text == "wait-exit") {

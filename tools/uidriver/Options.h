@@ -54,7 +54,8 @@ inline constexpr char kUsage[] =
     "         (--cmdline <command line> | --cmdline-file <file>) [--cwd <dir>]\n"
     "         [--dialog-caption <text>] [--hold <file>] [--help-stub]\n"
     "         [--registry <folder>] [action ...]\n"
-    "actions: msgbox | dialog:yes|no|enter|escape|close|altf4|none | f1 | helpbox |\n"
+    "actions: msgbox | dialog:yes|no|enter|escape|close|altf4|none | f1 | shift+f1 |\n"
+    "         ctrl+f1 | helpbox |\n"
     "         helprequest (needs --help-stub) | respond:yes|no | sleep:<ms> | kill |\n"
     "         wait-exit (implied at the end) | faces | template[:<points>:<face>]\n";
 
