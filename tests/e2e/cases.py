@@ -82,7 +82,7 @@ class Case:
     def __init__(self, name, why, file=ASK, script="", debug=True, calls=(), boxes=(),
                  answer=None, exit=0, cmdline=None, file_name="call.txt", path=None,
                  extra_actions=(), setup=None, timeout_ms=20000, checks=(),
-                 box_icon="information", screenshot=False, env=None, folder="",
+                 box_icon="information", screenshot=False, window_icon=False, env=None, folder="",
                  created=CREATED, help_stub=False):
         self.name, self.why = name, why
         self.file, self.script, self.debug = file, script, debug
@@ -93,6 +93,8 @@ class Case:
         self.extra_actions = list(extra_actions)
         self.setup, self.timeout_ms, self.checks = setup, timeout_ms, list(checks)
         self.box_icon, self.screenshot, self.env = box_icon, screenshot, dict(env or {})
+        # The dialog's big icon is compared with the program's own, while the dialog is shown.
+        self.window_icon = window_icon
         # A subfolder for the command file and the component's script and log.
         self.folder = folder
         self.help_stub = help_stub
@@ -464,6 +466,10 @@ CASES = with_quiet_twins([
          extra_actions=["dialog:none", "f1", "helpbox"], answer="no",
          env={"WINEDLLOVERRIDES": "mscoree,mshtml=;winhlp32.exe=d"},
          calls=[INSTALLED, SAME, RELEASED], checks=[help_failure_box], timeout_ms=60000),
+    Case("dialog_window_icon", "the dialog's big icon is the program's own 32x32 image, which "
+         "Wine's X11 driver publishes as the window's _NET_WM_ICON",
+         extra_actions=["dialog:none", "sleep:1500"], answer="no",
+         calls=[INSTALLED, SAME, RELEASED], window_icon=True),
     Case("dialog_screenshot", "the dialog as it looks, for the documentation",
          extra_actions=["dialog:none", "sleep:4000"], answer="no",
          calls=[INSTALLED, SAME, RELEASED], screenshot=True),

@@ -7,8 +7,11 @@ import time
 
 from cases import Either
 from fixture_state import fixture_environment, windows_path
+from icons import ico_images, window_icons
 from report import of_kind, read_report
 
+REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+DIALOG_CAPTION = "NetMeeting"
 DIALOG_TEXT = ("NetMeeting is not running and is required to receive calls.\n\n"
                "Do you want to start NetMeeting?")
 WS_EX_APPWINDOW = 0x00040000
@@ -45,7 +48,7 @@ class Run:
                         "exe": os.path.join(build, "Sarnivox.exe")}
         self.env = self.exe = self.file_arg = None
         self.before = self.drive_c_before = self.driver_status = None
-        self.report = self.component_log = None
+        self.report = self.component_log = self.window_icons = None
 
     def drive_c(self):
         return os.path.join(self.env["WINEPREFIX"], "drive_c")
@@ -115,6 +118,9 @@ def launch(run):
         if case.screenshot:
             take_screenshot(run.report_file, run.env,
                             os.path.join(run.build, "e2e", "start-prompt.png"))
+        if case.window_icon:
+            wait_for_dialog(run.report_file, "its window's icon")
+            run.window_icons = window_icons(DIALOG_CAPTION, run.env)
         run.driver_status = process.wait(timeout=case.timeout_ms / 1000 * 3 + 60)
     if background:
         background.join()
@@ -162,19 +168,23 @@ def snapshot(folder):
     return listing
 
 
-def take_screenshot(report_file, env, target):
-    """Once the driver has seen the dialog, photographs the screen and cuts the dialog out."""
+def wait_for_dialog(report_file, purpose):
+    """The driver's first record of the dialog, once it has written one."""
     deadline = time.time() + 60
     while time.time() < deadline:
         if os.path.exists(report_file):
             dialogs = of_kind(read_report(report_file), "dialog")
             if dialogs:
-                break
+                return dialogs[0]
         time.sleep(0.1)
-    else:
-        raise AssertionError("the dialog never appeared for the screenshot")
+    raise AssertionError("the dialog never appeared for %s" % purpose)
+
+
+def take_screenshot(report_file, env, target):
+    """Once the driver has seen the dialog, photographs the screen and cuts the dialog out."""
+    dialog = wait_for_dialog(report_file, "the screenshot")
     time.sleep(0.5)
-    left, top, right, bottom = map(int, dialogs[0]["rect"].split(","))
+    left, top, right, bottom = map(int, dialog["rect"].split(","))
     margin = 12
     crop = "%dx%d+%d+%d" % (right - left + 2 * margin, bottom - top + 2 * margin,
                             max(left - margin, 0), max(top - margin, 0))
@@ -208,6 +218,8 @@ def judge(run):
     judge_calls(problems, run.case, run.component_log)
     judge_boxes(problems, run)
     judge_dialog(problems, run.case, run.report)
+    if run.case.window_icon:
+        problems.holds(check_window_icon, run.window_icons)
     for check in run.case.checks:
         problems.holds(check, run.component_log, run.report)
     judge_files(problems, run)
@@ -264,7 +276,7 @@ def judge_dialog(problems, case, report):
 
 
 def check_dialog(record):
-    assert record.get("caption") == "NetMeeting", record
+    assert record.get("caption") == DIALOG_CAPTION, record
     assert record.get("text") == DIALOG_TEXT, record
     assert (record.get("yes"), record.get("no")) == ("Yes", "No"), record
     assert int(record["exstyle"], 16) & WS_EX_APPWINDOW, "no taskbar button: %r" % record
@@ -284,6 +296,18 @@ def check_dialog(record):
         "fixture did not start?)" % (area, WORK_AREA)
     assert (left + width // 2, top + height // 2) == (500, 360), \
         "not centred on the work area (500, 360): %r" % record
+
+
+def check_window_icon(shown):
+    """The dialog's big icon, as Wine's X11 driver publishes it (_NET_WM_ICON), is the program's
+    own 32x32 image: the one the display's colour depth picks from icon group 128."""
+    assert shown is not None, "no single X window titled %r" % DIALOG_CAPTION
+    icon_file = os.path.join(REPO, "ui", "Sarnivox.ico")
+    want = ico_images(icon_file)[(32, 32, 8)]
+    assert (32, 32) in shown, "the window's icons are %r, none 32x32" % sorted(shown)
+    differing = sum(1 for a, b in zip(shown[(32, 32)], want) if a != b)
+    assert differing == 0, "%d of the 32x32 icon's pixels differ from %s's" % (
+        differing, os.path.relpath(icon_file, REPO))
 
 
 def judge_files(problems, run):
