@@ -17,7 +17,6 @@ DIFFERS = "CheckConfiguration 0 0\n"
 
 # The component's log lines, whole: operation, arguments, result and flag (see
 # tools/simcomponent/README.md). A case's `calls` lists the lines after the one `Create` line.
-CREATED = "Create -> 0"
 INSTALLED = "IsInstalled -> 0 flag=1"
 SAME = "CheckConfiguration %s -> 0 flag=1" % FIVE_ARGS
 DIFFERENT = "CheckConfiguration %s -> 0 flag=0" % FIVE_ARGS
@@ -64,6 +63,16 @@ class Matching:
 
     def __repr__(self):
         return "Matching(%r)" % self.pattern
+
+
+# The component also logs the process's error mode, which the program sets before the run:
+# SEM_FAILCRITICALERRORS (1) and SEM_NOOPENFILEERRORBOX (0x8000) at least.
+def created(result):
+    return Matching(r"Create -> %s errormode=([0-9a-f]+)" % result,
+                    lambda match: int(match.group(1), 16) & 0x8001 == 0x8001)
+
+
+CREATED = created("0")
 
 
 class Either:
@@ -339,7 +348,7 @@ CASES = with_quiet_twins([
 
     # A failure at each call.
     Case("create_fails", "creation failure is reported with its code",
-         script="Create 0x80004005\n", created="Create -> 80004005", calls=[],
+         script="Create 0x80004005\n", created=created("80004005"), calls=[],
          boxes=["CoCreateInstance failed system error 80004005"], exit=4),
     Case("is_installed_fails", "a failing IsInstalled", script="IsInstalled 0x80004005\n",
          calls=["IsInstalled -> 80004005", RELEASED], boxes=[NOT_INSTALLED], exit=9),

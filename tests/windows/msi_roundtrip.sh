@@ -159,7 +159,7 @@ $native reg copy "HKCU\\$clsid" "HKLM\\$clsid" /s /f "${view[@]}" >/dev/null 2>&
 run_block "$work/zip-guide" '^set SARNIVOX_SIM_LOG='
 grep -qx 'exit status 12' <<<"$output" || fail "the rehearsal with a failing Stop did not show exit status 12"
 calls=$(tr -d '\r' <"$WINEPREFIX/drive_c/Rehearsal/calls.log" 2>/dev/null | tr '\n' ';' || true)
-[ "$calls" = "Create -> 0;Stop -> 80004005;Release refs=0;" ] ||
+[ "$calls" = "Create -> 0 errormode=8001;Stop -> 80004005;Release refs=0;" ] ||
   fail "the rehearsal's calls: ${calls:-none}"
 echo "  rehearsal: exit status 12, calls $calls"
 
@@ -214,7 +214,8 @@ code=$(sed -n 's/^exit code=\([0-9]*\).*/\1/p' "$work/report.txt" 2>/dev/null | 
 calls=$(tr '\n' ';' <"$work/component.log" 2>/dev/null || true)
 echo "  examples\\stop.txt: exit status ${code:-none}, calls: $calls"
 [ "$code" = 0 ] || fail "the installed program's stop run did not end with 0"
-[ "$calls" = "Create -> 0;Stop -> 0;Release refs=0;" ] || fail "unexpected calls on the component"
+[ "$calls" = "Create -> 0 errormode=8001;Stop -> 0;Release refs=0;" ] ||
+  fail "unexpected calls on the component"
 
 echo "== The guide's login script"
 printf 'stop\r\n' >"$WINEPREFIX/drive_c/netlogon/Front desk.txt"

@@ -249,7 +249,5 @@ FAULTS = [
     Fault("error-mode-not-set", "run", "framework/win/WinApp.cpp",
           [("SetErrorMode(errorMode | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);",
             "SetErrorMode(errorMode);")],
-          WINDOWS, "critical-error boxes are left on",
-          equivalent="Wine never raises the critical-error or open-file boxes that the error mode "
-                     "suppresses, so no run under Wine can tell; on Windows an empty drive would"),
+          WINDOWS, "critical-error boxes are left on for the program and the component"),
 ]

@@ -396,7 +396,9 @@ class ClassFactory final : public IClassFactory {
       control = new (std::nothrow) SimulatedControl(std::move(script), log);
       if (control == nullptr) result = E_OUTOFMEMORY;
     }
-    log.Write("Create -> " + HexResult(result));
+    // The process's error mode, as the component inherits it: its own file and drive access must
+    // fail with a code, never with a system box (SEM_FAILCRITICALERRORS, SEM_NOOPENFILEERRORBOX).
+    log.Write("Create -> " + HexResult(result) + " errormode=" + text::LowerHex(GetErrorMode()));
     if (control != nullptr) *object = static_cast<INetMeetingControl*>(control);
     return result;
   }
