@@ -66,16 +66,10 @@ void ObservedSource::LookAhead(size_t most) {
     // Sarnivox.exe never reads this far, so a failure here is no failure of the file.
   }
   m_ahead.assign(more, 0, filled);
-  m_beginningAndAhead = m_beginning;
   // The beginning runs on into the look-ahead only when it holds every byte read so far.
   if (m_beginning.size() == m_bytesRead) {
-    m_beginningAndAhead.append(m_ahead, 0,
-                               kBeginningBytes - std::min(m_beginning.size(), kBeginningBytes));
+    m_beginning.append(m_ahead, 0, kBeginningBytes - std::min(m_beginning.size(), kBeginningBytes));
   }
-}
-
-std::string_view ObservedSource::Beginning() const {
-  return m_lookedAhead ? m_beginningAndAhead : m_beginning;
 }
 
 Tail ObservedSource::After(uint64_t linesRead) const {

@@ -42,7 +42,7 @@ class ObservedSource : public ByteSource {
   void LookAhead(size_t most);
 
   // The file's first bytes, as many as kBeginningBytes, the look-ahead's included.
-  std::string_view Beginning() const;
+  std::string_view Beginning() const { return m_beginning; }
   // What the reader took, which is what Sarnivox.exe reads.
   uint64_t BytesRead() const { return m_bytesRead; }
   // That and the look-ahead.
@@ -59,7 +59,7 @@ class ObservedSource : public ByteSource {
 
   ByteSource& m_file;
   uint64_t m_longestLine;
-  std::string m_beginning;  // of the reader's reads
+  std::string m_beginning;
   uint64_t m_bytesRead = 0;
   uint64_t m_lineFeeds = 0;   // before the first Ctrl-Z
   uint64_t m_lineLength = 0;  // of the line being read
@@ -67,7 +67,6 @@ class ObservedSource : public ByteSource {
   bool m_atEnd = false;
   bool m_lookedAhead = false;
   std::string m_ahead;
-  std::string m_beginningAndAhead;
   // The last read, where the last line the reader returned ends.
   std::string m_lastRead;
   uint64_t m_lineFeedsBeforeLastRead = 0;
