@@ -69,6 +69,16 @@ function(list_files folder out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
+# What a code is made from: the .wxs and each of the files under a folder, by name and SHA-256.
+function(contents_of folder files out)
+  file(SHA256 ${wxs} content)
+  foreach(file IN LISTS files)
+    file(SHA256 ${folder}/${file} hash)
+    string(APPEND content " ${file} ${hash}")
+  endforeach()
+  set(${out} "${content}" PARENT_SCOPE)
+endfunction()
+
 # The guide in the packages names the release: its version and the MSI's product code.
 function(render_guide guide product_code)
   file(READ ${guide} text)
@@ -91,11 +101,7 @@ list_files(${msi_root}/${name} msi_files)
 # same sources give the same code.
 file(STRINGS ${wxs} upgrade_line REGEX "UpgradeCode=\"[0-9A-F-]+\"")
 string(REGEX MATCH "[0-9A-F]+-[0-9A-F-]+" upgrade_code "${upgrade_line}")
-file(SHA256 ${wxs} content)
-foreach(file IN LISTS msi_files)
-  file(SHA256 ${msi_root}/${name}/${file} hash)
-  string(APPEND content " ${file} ${hash}")
-endforeach()
+contents_of(${msi_root}/${name} "${msi_files}" content)
 string(UUID product_code NAMESPACE ${upgrade_code} NAME "product ${VERSION}${content}"
        TYPE SHA1 UPPER)
 render_guide(${msi_root}/${name}/deploying.md ${product_code})
@@ -138,11 +144,7 @@ else()
   list(TRANSFORM files PREPEND ${msi_root}/ OUTPUT_VARIABLE paths)
   execute_process(COMMAND touch -h -d @${epoch} ${paths} COMMAND_ERROR_IS_FATAL ANY)
   # The package code changes with any byte of the package.
-  file(SHA256 ${wxs} content)
-  foreach(file IN LISTS files)
-    file(SHA256 ${msi_root}/${file} hash)
-    string(APPEND content " ${file} ${hash}")
-  endforeach()
+  contents_of(${msi_root} "${files}" content)
   string(UUID package_code NAMESPACE ${upgrade_code} NAME "package ${VERSION}${content}"
          TYPE SHA1 UPPER)
 
