@@ -13,6 +13,8 @@ import sys
 import uuid
 from xml.sax.saxutils import quoteattr
 
+import pe_resources
+
 RT_ICON, RT_GROUP_ICON, RT_VERSION = 3, 14, 16
 # The program's own icon: IDI_APPICON in ui/resource.h.
 ICON_GROUP = 128
@@ -23,42 +25,16 @@ class Fault(Exception):
 
 
 def resources(image):
-    """{(type, name): (language, data)} of a PE32 image; empty for anything else."""
-    if image[:2] != b"MZ" or len(image) < 0x40:
-        return {}
-    pe = struct.unpack_from("<I", image, 0x3C)[0]
-    if image[pe:pe + 4] != b"PE\0\0":
-        return {}
-    sections, optional_size = struct.unpack_from("<H12xH", image, pe + 6)
-    optional = pe + 24
-    if struct.unpack_from("<H", image, optional)[0] != 0x10B:
-        raise Fault("not a PE32 image")
-    rsrc_rva, rsrc_size = struct.unpack_from("<II", image, optional + 96 + 2 * 8)
-    if rsrc_size == 0:
-        return {}
-    table = optional + optional_size
-    for index in range(sections):
-        virtual_address, raw_size, raw_pointer = struct.unpack_from("<12xIII", image,
-                                                                    table + 40 * index)
-        if virtual_address <= rsrc_rva < virtual_address + raw_size:
-            delta = raw_pointer - virtual_address
-            break
-    else:
-        raise Fault("the resource directory lies outside every section")
-    base = rsrc_rva + delta
-
-    def entries(offset):
-        named, numbered = struct.unpack_from("<HH", image, base + offset + 12)
-        for index in range(named + numbered):
-            yield struct.unpack_from("<II", image, base + offset + 16 + 8 * index)
-
+    """{(type, name): (language, data)} of a PE32 image, the first language of each; empty for
+    anything that is no PE image."""
     found = {}
-    for kind, kind_dir in entries(0):
-        for name, name_dir in entries(kind_dir & 0x7FFFFFFF):
-            for language, leaf in entries(name_dir & 0x7FFFFFFF):
-                data_rva, size = struct.unpack_from("<II", image, base + leaf)
-                found.setdefault((kind, name), (language, image[data_rva + delta:
-                                                                 data_rva + delta + size]))
+    try:
+        for kind, name, language, data in pe_resources.resources(image):
+            found.setdefault((kind, name), (language, data))
+    except pe_resources.NotAnImage:
+        return {}
+    except ValueError as error:
+        raise Fault(str(error)) from error
     return found
 
 

@@ -1,9 +1,14 @@
 #!/usr/bin/env python3
 """Checks the built program: a 32-bit GUI image for i386 that imports system DLLs only, and its
 resources (dialog template, icon group, version block, manifest). Usage: check_program.py EXE"""
+import os
 import struct
 import sys
 import xml.etree.ElementTree as ElementTree
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                "packaging"))
+from pe_resources import resources  # noqa: E402
 
 RT_ICON, RT_DIALOG, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 5, 14, 16, 24
 LANG_EN_US = 1033
@@ -123,42 +128,6 @@ def imports(image):
         start = file_offset(image, name_rva)
         names.append(image[start:image.index(b"\0", start)].decode("ascii").lower())
         descriptor += 20
-
-
-def resources(image):
-    """Yields (type, name, language, data) from the PE resource directory."""
-    pe = struct.unpack_from("<I", image, 0x3C)[0]
-    assert image[pe:pe + 4] == b"PE\0\0", "not a PE image"
-    sections, optional_size = struct.unpack_from("<H12xH", image, pe + 6)
-    optional = pe + 24
-    assert struct.unpack_from("<H", image, optional)[0] == 0x10B, "not PE32"
-    rsrc_rva = struct.unpack_from("<I", image, optional + 96 + 2 * 8)[0]
-    table = optional + optional_size
-    for index in range(sections):
-        _, _, virtual_address, raw_size, raw_pointer = struct.unpack_from(
-            "<8sIIII", image, table + 40 * index)
-        if virtual_address <= rsrc_rva < virtual_address + raw_size:
-            delta = raw_pointer - virtual_address
-            base = rsrc_rva + delta
-            break
-    else:
-        raise AssertionError("no resource section")
-
-    def entries(offset):
-        named, numbered = struct.unpack_from("<HH", image, base + offset + 12)
-        for index in range(named + numbered):
-            name, target = struct.unpack_from("<II", image, base + offset + 16 + 8 * index)
-            if name & 0x80000000:
-                length = struct.unpack_from("<H", image, base + (name & 0x7FFFFFFF))[0]
-                start = base + (name & 0x7FFFFFFF) + 2
-                name = image[start:start + 2 * length].decode("utf-16-le")
-            yield name, target
-
-    for kind, kind_dir in entries(0):
-        for name, name_dir in entries(kind_dir & 0x7FFFFFFF):
-            for lang, leaf in entries(name_dir & 0x7FFFFFFF):
-                data_rva, size = struct.unpack_from("<II", image, base + leaf)
-                yield kind, name, lang, image[data_rva + delta:data_rva + delta + size]
 
 
 def dialog(data):
