@@ -8,6 +8,7 @@ import shutil
 import threading
 import time
 
+from fixture_state import WINE_DEFAULTS
 from report import of_kind
 
 ASK = b"start\r\n0\r\none\r\ntwo\r\n three \r\nfour\r\nfive\r\n"
@@ -32,10 +33,6 @@ STOP_FAILED = "Unable to stop running NetMeeting"
 UPDATE_FAILED = "Unable to update NetMeeting configuration"
 DID_NOT_START = "NetMeeting did not start"
 
-# What every case runs under, over the fixture's environment; a case's env adds to it or
-# overrides it (a case about a locale sets its own LC_ALL).
-CASE_ENV = {"WINEDEBUG": "-all", "LC_ALL": "C.UTF-8",
-            "WINEDLLOVERRIDES": "mscoree,mshtml="}
 # Wine takes the ANSI code page from LC_ALL; the command line is written in it.
 ANSI_CODE_PAGES = {"C.UTF-8": "cp1252", "ja_JP.UTF-8": "cp932"}
 JAPANESE = {"LC_ALL": "ja_JP.UTF-8"}
@@ -109,8 +106,9 @@ class Case:
         self.help_stub = help_stub
 
     def environment(self):
-        """The variables this run sets: the defaults, then the case's own."""
-        return {**CASE_ENV, **self.env}
+        """The variables this run sets: the defaults, then the case's own (a case about a locale
+        sets its own LC_ALL)."""
+        return {**WINE_DEFAULTS, **self.env}
 
     def code_page(self):
         """The Python codec of the ANSI code page the program runs in."""
@@ -473,7 +471,7 @@ CASES = with_quiet_twins([
     Case("dialog_alt_f4", "Alt+F4 is No", answer="altf4", calls=[INSTALLED, SAME, RELEASED]),
     Case("dialog_help_cannot_start", "without a help system the failure box appears",
          extra_actions=["dialog:none", "f1", "helpbox"], answer="no",
-         env={"WINEDLLOVERRIDES": "mscoree,mshtml=;winhlp32.exe=d"},
+         env={"WINEDLLOVERRIDES": WINE_DEFAULTS["WINEDLLOVERRIDES"] + ";winhlp32.exe=d"},
          calls=[INSTALLED, SAME, RELEASED], checks=[help_failure_box], timeout_ms=60000),
     Case("dialog_window_icon", "the dialog's big icon is the program's own 32x32 image, which "
          "Wine's X11 driver publishes as the window's _NET_WM_ICON",

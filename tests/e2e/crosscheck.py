@@ -24,7 +24,9 @@ import sys
 
 sys.dont_write_bytecode = True
 from cases import CASES  # noqa: E402
-from fixture_state import fixture_environment, windows_path  # noqa: E402
+from fixture_state import wine_environment, windows_path  # noqa: E402
+from harness import read_component_log  # noqa: E402
+from report import of_kind, read_report  # noqa: E402
 
 LOCALES = {"C.UTF-8": 1252, "ja_JP.UTF-8": 932}
 LOG_STRING = re.compile(r'(\d+):"((?:[^"\\]|\\.)*)"')
@@ -77,10 +79,8 @@ class Runner:
     def __init__(self, options):
         self.build = options.build
         self.native = options.native
-        self.env = dict(os.environ)
-        self.env.update({"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="})
         # The prefix's architecture is the fixture's: the suite runs in 32-bit and 64-bit ones.
-        self.env.update(fixture_environment(options.state))
+        self.env = wine_environment(options.state)
         self.work = os.path.join(options.build, "e2e-crosscheck")
         shutil.rmtree(self.work, ignore_errors=True)
 
@@ -117,13 +117,11 @@ class Runner:
         driver_status = self.wine(driver, locale, os.path.join(folder, "driver.out"),
                                   {"SARNIVOX_SIM_SCRIPT": windows_path(script),
                                    "SARNIVOX_SIM_LOG": windows_path(log)})
-        records = open(report, encoding="utf-8", errors="replace").read().splitlines() \
-            if os.path.exists(report) else []
-        exits = [re.search(r"\bcode=(\d+)", r) for r in records if r.startswith("exit ")]
-        calls = open(log, encoding="utf-8").read().splitlines() if os.path.exists(log) else []
+        records = read_report(report) if os.path.exists(report) else []
+        exits = of_kind(records, "exit")
         return {"driver": driver_status, "records": records,
-                "exit": int(exits[-1].group(1)) if exits and exits[-1] else None,
-                "dialog": any(r.startswith("dialog ") for r in records), "calls": calls}
+                "exit": int(exits[-1]["code"]) if exits else None,
+                "dialog": bool(of_kind(records, "dialog")), "calls": read_component_log(log)}
 
     def compare(self, name, content, locale):
         code_page = LOCALES[locale]

@@ -6,7 +6,7 @@ import subprocess
 import time
 
 from cases import Either
-from fixture_state import fixture_environment, windows_path
+from fixture_state import wine_environment, windows_path
 from icons import ico_images, window_icons
 from report import of_kind, read_report
 
@@ -82,12 +82,9 @@ def make_folder(run):
 
 
 def environment(run, state):
-    env = dict(os.environ)
-    env.update(fixture_environment(state))
-    env.update(run.case.environment())
-    env["SARNIVOX_SIM_SCRIPT"] = windows_path(run.script)
-    env["SARNIVOX_SIM_LOG"] = windows_path(run.log)
-    return env
+    return wine_environment(state, **run.case.environment(),
+                            SARNIVOX_SIM_SCRIPT=windows_path(run.script),
+                            SARNIVOX_SIM_LOG=windows_path(run.log))
 
 
 def write_command_line(run):

@@ -7,16 +7,13 @@ import tempfile
 
 # The fixture's state file is read as the end-to-end suite reads it.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "e2e"))
-from fixture_state import fixture_environment  # noqa: E402
+from fixture_state import wine_environment  # noqa: E402
 
 
 def run_under_wine(program, arguments, state, locale="C.UTF-8", cwd=None, timeout=600):
     """Returns the exit status and the bytes the program wrote to its standard output."""
-    env = dict(os.environ)
-    env.update({"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="})
     # The prefix, and with it its architecture, is the fixture's.
-    env.update(fixture_environment(state))
-    env["LC_ALL"] = locale
+    env = wine_environment(state, LC_ALL=locale)
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
         status = subprocess.run(["wine", program, *arguments], stdout=out, stderr=err,
                                 stdin=subprocess.DEVNULL, env=env, cwd=cwd, timeout=timeout,
