@@ -117,10 +117,20 @@ guide_blocks() { # guide folder
   rm -rf "$2"
   python3 "$repo/tests/windows/guide_commands.py" "$1" "$2"
 }
+# Runs a cmd script with the prefix's cmd (or the given Wine loader's), in the packages' folder;
+# sets status (%ERRORLEVEL% after it, whole: the shell would get it modulo 256) and output.
+run_script() { # script [loader]
+  local loader="${2:-$native}"
+  # cmd /c, not call: Wine's call turns a script's nonzero exit /b status into 1.
+  printf '@cmd /c "%s"\r\n@echo guide-status %%ERRORLEVEL%%\r\n' "$(sarnivox_wine_path "$1")" \
+    >"$work/runner.cmd"
+  (cd "$(dirname "$msi")" && $loader cmd /c "$(sarnivox_wine_path "$work/runner.cmd")") \
+    >"$work/script.out" 2>&1 </dev/null || true
+  output=$(tr -d '\r' <"$work/script.out")
+  status=$(sed -n 's/^guide-status //p' <<<"$output" | tail -n 1)
+}
 ran_blocks=()
-# Runs the one block whose line matches the pattern with the prefix's cmd (or the given Wine
-# loader's), in the packages' folder; sets status (%ERRORLEVEL% after it, whole: the shell would
-# get it modulo 256) and output.
+# Runs the one block whose line matches the pattern (run_script).
 run_block() { # blocks-folder pattern [loader]
   local blocks="$1" pattern="$2" loader="${3:-$native}" matches block
   matches=$(grep -l -E "$pattern" "$blocks"/[0-9]*.cmd || true)
@@ -131,13 +141,7 @@ run_block() { # blocks-folder pattern [loader]
   fi
   block=$matches
   ran_blocks+=("$(basename "$block")")
-  # cmd /c, not call: Wine's call turns a script's nonzero exit /b status into 1.
-  printf '@cmd /c "%s"\r\n@echo guide-status %%ERRORLEVEL%%\r\n' "$(sarnivox_wine_path "$block")" \
-    >"$work/runner.cmd"
-  (cd "$(dirname "$msi")" && $loader cmd /c "$(sarnivox_wine_path "$work/runner.cmd")") \
-    >"$work/block.out" 2>&1 </dev/null || true
-  output=$(tr -d '\r' <"$work/block.out")
-  status=$(sed -n 's/^guide-status //p' <<<"$output" | tail -n 1)
+  run_script "$block" "$loader"
   echo "  guide block $(basename "$block") ($(head -n 1 "$block" | tr -d '\r')): status ${status:-none}"
 }
 expect_status() { # wanted what
@@ -272,11 +276,9 @@ expect_status 0 "msiexec /x package"
 install_package() { # package
   local name
   name=$(basename "$1")
-  printf '@msiexec /i "%s" /qn /norestart /l*v "%%TEMP%%\\%s.log"\r\n@echo guide-status %%ERRORLEVEL%%\r\n' \
+  printf '@msiexec /i "%s" /qn /norestart /l*v "%%TEMP%%\\%s.log"\r\n' \
     "$(sarnivox_wine_path "$1")" "$name" >"$work/install.cmd"
-  $native cmd /c "$(sarnivox_wine_path "$work/install.cmd")" >"$work/install.out" 2>&1 </dev/null || true
-  status=$(tr -d '\r' <"$work/install.out" | sed -n 's/^guide-status //p' | tail -n 1)
-  output=$(cat "$work/install.out")
+  run_script "$work/install.cmd"
   install_log=$(find "$WINEPREFIX/drive_c/users" -name "$name.log" | head -n 1)
   echo "  msiexec /i $name: status ${status:-none}"
 }
