@@ -55,8 +55,21 @@ std::string Padded(std::string text, size_t width) {
   return text;
 }
 
+// Members are set one by one into room made for them: the library copies an initializer list,
+// and an ordered object copies its members whenever it grows. With a report for every file of a
+// folder, those copies cost a tenth of the run.
+Json Object(size_t members) {
+  Json json = Json::object();
+  json.get_ref<Json::object_t&>().reserve(members);
+  return json;
+}
+
 Json TextJson(uint64_t line, const std::u16string& text) {
-  return Json{{"line", line}, {"length", text.size()}, {"text", text::Utf8FromUtf16(text)}};
+  Json json = Object(3);
+  json["line"] = line;
+  json["length"] = text.size();
+  json["text"] = text::Utf8FromUtf16(text);
+  return json;
 }
 
 template <typename T>
@@ -93,7 +106,9 @@ std::string ClosingLine(int status, const std::vector<Finding>& findings, RunOut
 }
 
 Json FindingJson(const Finding& finding, bool withLine) {
-  Json json{{"severity", SeverityWord(finding.severity)}, {"code", finding.code}};
+  Json json = Object(5);
+  json["severity"] = SeverityWord(finding.severity);
+  json["code"] = finding.code;
   if (withLine) json["line"] = finding.line;
   json["what"] = finding.what;
   json["fix"] = finding.fix;
@@ -146,15 +161,16 @@ std::string JsonReport(const ReportedFile& file) {
   const FileCheck& check = file.check;
   Json values = Json::array();
   for (const ReceivedValue& value : check.values) {
-    values.push_back({{"name", value.name},
-                      {"line", value.line},
-                      {"length", value.text.size()},
-                      {"text", text::Utf8FromUtf16(value.text)},
-                      {"bytes", text::HexBytes(value.bytes, text::HexCase::Lower, " ")}});
+    Json& received = values.emplace_back(Object(5));
+    received["name"] = value.name;
+    received["line"] = value.line;
+    received["length"] = value.text.size();
+    received["text"] = text::Utf8FromUtf16(value.text);
+    received["bytes"] = text::HexBytes(value.bytes, text::HexCase::Lower, " ");
   }
   Json findings = Json::array();
   for (const Finding& finding : check.findings) findings.push_back(FindingJson(finding, true));
-  Json report;
+  Json report = Object(13);
   report["file"] = file.name;
   report["codePage"] = check.codePage;
   report["verdict"] = VerdictWords(check.verdict);
