@@ -49,7 +49,7 @@ std::optional<CheckerOptions> ParseCheckerCommandLine(const std::vector<std::str
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
-      if (argument == "/?") {
+      if (!optionsEnded && argument == "/?") {
         options.help = true;
         continue;
       }

@@ -235,10 +235,13 @@ TEST(CheckerRun, HelpShowsTheUsage) {
 }
 
 TEST(CheckerRun, TakesNamesThatLookLikeOptionsAfterTwoDashes) {
-  CheckerInvocation run;
-  run.files.Add("--json", "stop\r\n");
-  EXPECT_EQ(run({"--", "--json"}), CheckerStatus::Sound);
-  EXPECT_EQ(run.output.report.rfind("--json: stop", 0), 0u);
+  for (const char* name : {"--json", "/?"}) {
+    SCOPED_TRACE(name);
+    CheckerInvocation run;
+    run.files.Add(name, "stop\r\n");
+    EXPECT_EQ(run({"--", name}), CheckerStatus::Sound);
+    EXPECT_EQ(run.output.report.rfind(std::string(name) + ": stop", 0), 0u) << run.output.report;
+  }
 }
 
 }  // namespace
