@@ -239,6 +239,11 @@ class SimulatedControl final : public INetMeetingControl {
   SimulatedControl(Script script, CallLog log)
       : m_script(std::move(script)), m_log(std::move(log)) {
     InterlockedIncrement(&g_moduleRefs);
+  }
+
+  // Once the Create line is logged, since both log what they do: the work area the script
+  // gives, and the probe when one is asked for.
+  void SetUpTheProcess() {
     if (m_script.WorkArea()) {
       m_workArea = std::make_unique<simcomponent::WorkAreaOverride>(m_log, *m_script.WorkArea());
     }
@@ -378,13 +383,16 @@ class ClassFactory final : public IClassFactory {
     if (result == S_OK && outer != nullptr) result = CLASS_E_NOAGGREGATION;
     if (result == S_OK && !IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, kIidNetMeetingControl))
       result = E_NOINTERFACE;
+    SimulatedControl* control = nullptr;
+    if (result == S_OK) {
+      control = new (std::nothrow) SimulatedControl(std::move(script), log);
+      if (control == nullptr) result = E_OUTOFMEMORY;
+    }
     // The process's error mode, as the component inherits it: its own file and drive access must
     // fail with a code, never with a system box (SEM_FAILCRITICALERRORS, SEM_NOOPENFILEERRORBOX).
-    // Logged first: the object may log what it does on its creation.
     log.Write("Create -> " + HexResult(result) + " errormode=" + text::LowerHex(GetErrorMode()));
-    if (result == S_OK) {
-      auto* control = new (std::nothrow) SimulatedControl(std::move(script), log);
-      if (control == nullptr) return E_OUTOFMEMORY;
+    if (control != nullptr) {
+      control->SetUpTheProcess();
       *object = static_cast<INetMeetingControl*>(control);
     }
     return result;
